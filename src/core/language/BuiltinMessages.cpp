@@ -1,0 +1,122 @@
+#include "language/BuiltinMessages.h"
+
+#include <array>
+
+namespace av {
+
+namespace {
+
+// Texts are UTF-8 and kept exactly as the program has always shown them (including their
+// spelling quirks such as the Latin "C" in "Cигнал" and "отсутсвия"). "\r\n" is a line break,
+// "%s" a placeholder filled in order by LangFormat.
+constexpr std::array kBuiltinMessages = {
+    // Message dialog: captions of the dialog kinds and of its buttons
+    TBuiltinMessage{"None", "Сообщение"},
+    TBuiltinMessage{"Default", "Сообщение"},
+    TBuiltinMessage{"Warning", "Предупреждение"},
+    TBuiltinMessage{"Error", "Ошибка"},
+    TBuiltinMessage{"Information", "Информация"},
+    TBuiltinMessage{"CriticalError", "Критическая ошибка"},
+    TBuiltinMessage{"Question", "Вопрос"},
+    TBuiltinMessage{"Ok", "OK"},
+    TBuiltinMessage{"Yes", "Да"},
+    TBuiltinMessage{"No", "Нет"},
+    TBuiltinMessage{"Cancel", "Отмена"},
+
+    // Main window: program start and stop, status texts, language reset, folder choice
+    TBuiltinMessage{"ProgramStart", "Запущена программа."},
+    TBuiltinMessage{"Record", "ЗАПИСЬ"},
+    TBuiltinMessage{"Wait", "СТОП"},
+    TBuiltinMessage{"Pack", "СЖАТИЕ"},
+    TBuiltinMessage{"NeedRestart", "Для завершения операции программа будет автоматически закрыта "
+                                   "и запущена заново. Продолжить?"},
+    TBuiltinMessage{"AskOnExit", "Включена запись. Вы уверены что хотите закрыть программу?"},
+    TBuiltinMessage{"ProgramStop", "Закрыта программа. Время работы программы: %s дн. %s"},
+    TBuiltinMessage{"StopRecordQuestion",
+                    "Для внесения изменений необходимо остановить запись.  Остановить сейчас?"},
+
+    // Persisted options
+    TBuiltinMessage{"LoadSettingsError", "Во время загрузки настроек возникли проблемы.\r\n"
+                                         "Это может привести к сбоям в работе программы.\r\n"
+                                         "Продолжить?"},
+    TBuiltinMessage{"SaveSettingsError", "Во время сохранения настроек возникли проблемы."},
+
+    // Weekday names (DayName)
+    TBuiltinMessage{"AnyDay", "Каждый день"},
+    TBuiltinMessage{"Monday", "Понедельник"},
+    TBuiltinMessage{"Tuesday", "Вторник"},
+    TBuiltinMessage{"Wednesday", "Среда"},
+    TBuiltinMessage{"Thursday", "Четверг"},
+    TBuiltinMessage{"Friday", "Пятница"},
+    TBuiltinMessage{"Saturday", "Суббота"},
+    TBuiltinMessage{"Sunday", "Воскресенье"},
+
+    // Silence detector
+    TBuiltinMessage{"SignalLost", "Отсутствие сигнала!"},
+    TBuiltinMessage{"SignalFound", "Cигнал найден! Время отсутсвия сигнала: %s."},
+    TBuiltinMessage{"NoSignal", "НЕТ СИГНАЛА"},
+
+    // Recording start and stop
+    TBuiltinMessage{"NoDevicesFound", "Не найдено устройств для записи."},
+    TBuiltinMessage{"BlockNotFound", "На данное время не найдено активных блоков!"},
+    TBuiltinMessage{"CreateNewBlock", "Создать новый блок?"},
+    TBuiltinMessage{"BlockStart", "Начало нового блока."},
+    TBuiltinMessage{"UnableCreateTmpFolder",
+                    "Ошибка создания папки для сохранения временных файлов."},
+    TBuiltinMessage{"UnableCreateLogFolder",
+                    "Ошибка создания папки для сохранения текстовых отчетов."},
+    TBuiltinMessage{"UnableCreateRecFolder", "Ошибка создания папки для записи эфира."},
+    TBuiltinMessage{"BlockStop", "Конец блока."},
+    TBuiltinMessage{"RemoveLogBlock", "Текущий блок помечен на автоудаление настройки после "
+                                      "записи. Удалить настройку?"},
+
+    // Recording blocks and the block form
+    TBuiltinMessage{"LogBlockExists", "Блок на данное время и день уже существует!"},
+    TBuiltinMessage{"RemoveSelectedLogBlock",
+                    "Удалить выбранные блоки без возможности восстановления?"},
+    TBuiltinMessage{"ExactDate", "Конкретная дата"},
+    TBuiltinMessage{"ZeroDuration", "Указана нулевая длительность!"},
+
+    // Finishing a record: compression
+    TBuiltinMessage{"EncoderNotFound", "Не найден кодировщик."},
+    TBuiltinMessage{"EncoderOk",
+                    "Сжатие блока завершено! Время сжатия: %s сек. Скорость сжатия: %s."},
+    TBuiltinMessage{"EncoderFailed",
+                    "Сжатие блока завершилось неудачей. Блок сохранен без сжатия."},
+
+    // Disk space, retention and the information page
+    TBuiltinMessage{"DeleteRecord", "Удаление записи: %s."},
+    TBuiltinMessage{"DeleteNoSpace", "Нехватка свободного места."},
+    TBuiltinMessage{"NoRecordSpaceError", "Нет места для временных файлов записи на диске %s!"},
+    TBuiltinMessage{"NoSaveSpaceError", "Нет места для хранения записи на диске %s!"},
+    TBuiltinMessage{"DeleteAge", "Истекло время хранения."},
+    TBuiltinMessage{"Space", "%s Mb ( %s дн. %s )"},
+    TBuiltinMessage{"KbSec", "Кб/сек"},
+
+    // Journal of records
+    TBuiltinMessage{"DeleteRecords", "Удалить выбранные записи без возможности восстановления?"},
+    TBuiltinMessage{"DeleteManual", "Вручную."},
+
+    // Journal playback and search by time
+    TBuiltinMessage{"FileNotFound", "Не найден файл:\r\n%s."},
+    TBuiltinMessage{"NoRecordForTime", "На указанное время записей не найдено!"},
+
+    // Version check
+    TBuiltinMessage{"ServerNoUpdate", "В настоящее время новые версии программы недоступны."},
+    TBuiltinMessage{"ServerError", "Невозможно соединиться с сервером."},
+    TBuiltinMessage{"ServerUpdate",
+                    "Доступна новая версия программы\r\n%s\r\nСкачать программу установки?"},
+    TBuiltinMessage{"ServerUpdateAvailable", "Установленная версия: %s\r\n"
+                                             "Новая версия: %s\r\n"
+                                             "Дата выпуска: %s"},
+    TBuiltinMessage{"ServerUpdateDownload", "Скачать"},
+    TBuiltinMessage{"ServerUpdateOpen", "Открыть сайт"},
+};
+
+} // namespace
+
+std::span<const TBuiltinMessage> BuiltinMessages() {
+    return kBuiltinMessages;
+}
+
+} // namespace av

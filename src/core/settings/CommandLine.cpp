@@ -1,0 +1,50 @@
+#include "settings/CommandLine.h"
+
+namespace av {
+
+TCommandLine::TCommandLine(QStringList arguments) : FArguments(std::move(arguments)) {}
+
+std::optional<QString> TCommandLine::Option(const QString& name) const {
+    std::optional<QString> result;
+    for (const QString& argument : FArguments) {
+        const qsizetype eq = argument.indexOf(u'=');
+        const QString key = (eq < 0 ? argument : argument.left(eq)).trimmed();
+        if (key.size() != name.size() + 1 || (key[0] != u'/' && key[0] != u'\\'))
+            continue;
+        if (key.mid(1).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        QString value = eq < 0 ? QString() : argument.mid(eq + 1).trimmed();
+        value.remove(u'"');
+        result = value;
+    }
+    return result;
+}
+
+bool TCommandLine::HasArgument(const QString& argument) const {
+    return FArguments.contains(argument, Qt::CaseInsensitive);
+}
+
+int TCommandLine::DelayMs() const {
+    const auto value = Option(QStringLiteral("Delay"));
+    if (!value)
+        return 0;
+    bool ok = false;
+    const int ms = value->toInt(&ok);
+    return ok && ms > 0 ? ms : 0;
+}
+
+QString TCommandLine::HelpText() {
+    return QStringLiteral(
+        "Usage: auravox [/Data=FOLDER] [/Delay=MS]\n"
+        "\n"
+        "Records a sound input around the clock into a day-folder archive.\n"
+        "\n"
+        "Options (\"/\" or \"\\\" before the name; the name in any case):\n"
+        "  /Data=FOLDER  keep settings (Ini/) and scratch files (Temp/) in FOLDER;\n"
+        "                a relative FOLDER is taken from the program folder\n"
+        "  /Delay=MS     wait MS milliseconds before starting (for example until the\n"
+        "                sound server is up after boot)\n"
+        "  --help        print this text and exit\n");
+}
+
+} // namespace av

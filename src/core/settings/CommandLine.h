@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace av {
+
+// The program's command-line options: arguments of the form "/Name=value" or "\Name=value",
+// the name compared without regard to case, the value trimmed and stripped of double quotes.
+// When an option is given several times the last one counts.
+class TCommandLine {
+public:
+    explicit TCommandLine(QStringList arguments);
+
+    // The value of the option, or nothing when it is absent. An argument without "=" has an
+    // empty value.
+    std::optional<QString> Option(const QString& name) const;
+    bool HasArgument(const QString& argument) const;
+
+    // Milliseconds of "Delay": 0 when absent, not a number, or not positive.
+    int DelayMs() const;
+
+    // The text printed for --help.
+    static QString HelpText();
+
+private:
+    QStringList FArguments;
+};
+
+} // namespace av

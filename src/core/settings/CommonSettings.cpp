@@ -1,0 +1,196 @@
+#include "settings/CommonSettings.h"
+
+#include "Errors.h"
+#include "settings/CommandLine.h"
+#include "settings/IniFile32.h"
+#include "settings/PathUtils.h"
+#include "time/LocaleFormat.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace av {
+
+namespace {
+
+// The platform's number of the all-users application data folder, kept in the failure text.
+constexpr int CommonAppDataId = 35;
+
+void WaitHandlingEvents(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(100, ms - timer.elapsed())));
+    }
+}
+
+// The title as a folder name: no "!", '"', "/", "?" or "\", no surrounding blanks.
+QString TitleFolderName(QString title) {
+    for (const QChar c : {u'!', u'"', u'/', u'?', u'\\'})
+        title.remove(c);
+    return title.trimmed();
+}
+
+// The program folder is the one that holds the resource folders: beside the executable in a
+// build tree or portable copy, ../share/auravox/ when installed.
+QString FindAppFolder(const QString& executableFolder) {
+    if (QFileInfo(executableFolder + QStringLiteral("Ini_Def")).isDir())
+        return executableFolder;
+    const QString installed =
+        WithSlash(QDir::cleanPath(executableFolder + QStringLiteral("../share/auravox")));
+    if (QFileInfo(installed + QStringLiteral("Ini_Def")).isDir())
+        return installed;
+    return executableFolder;
+}
+
+} // namespace
+
+TSettingsSources TSettingsSources::FromApplication() {
+    TSettingsSources sources;
+    sources.ExecutablePath = QCoreApplication::applicationFilePath();
+    sources.Arguments = QCoreApplication::arguments().mid(1);
+    sources.Title = QCoreApplication::applicationName();
+    return sources;
+}
+
+TCommonSettings::TCommonSettings(TSettingsSources sources) : FSources(std::move(sources)) {
+    if (!FSources.Wait)
+        FSources.Wait = WaitHandlingEvents;
+}
+
+void TCommonSettings::Init() {
+    const int delay = TCommandLine(FSources.Arguments).DelayMs();
+    if (delay > 0)
+        FSources.Wait(delay);
+
+    const QFileInfo exe(FSources.ExecutablePath);
+    AppFolder = FindAppFolder(WithSlash(exe.absolutePath()));
+    AppName = exe.completeBaseName();
+    AppTitle = FSources.Title;
+    Version = QStringLiteral(AURAVOX_VERSION_TEXT);
+    IniDefFolder = AppFolder + QStringLiteral("Ini_Def/");
+    ChooseDataFolder();
+    LanguageFolder = AppFolder + QStringLiteral("Language/");
+    ColumnsFile = IniFolder + AppName + QStringLiteral("_Columns.ini");
+    WhatsNewFile = AppFolder + QStringLiteral("WhatsNew.txt");
+    HomeUrl = QStringLiteral("https://auravox.tessaro.example/");
+    HelpFile = AppFolder + AppName + QStringLiteral(".chm");
+}
+
+void TCommonSettings::ChooseDataFolder() {
+    const QString root =
+        FSources.CommonDataRoot
+            ? *FSources.CommonDataRoot
+            : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (root.isEmpty())
+        throw ESettingsError(
+            QStringLiteral("Special folder path not found [%1]!").arg(CommonAppDataId));
+    CommonDataFolder =
+        WithSlash(root) + QStringLiteral("Tessaro/") + WithSlash(TitleFolderName(AppTitle));
+
+    const auto data = TCommandLine(FSources.Arguments).Option(QStringLiteral("Data"));
+    if (data) {
+        DataFolder = WithSlash(ResolvePath(AppFolder, *data));
+    } else if (QFileInfo(AppFolder + QStringLiteral("Ini")).isDir()) {
+        DataFolder = AppFolder;
+    } else {
+        DataFolder = CommonDataFolder + QStringLiteral("Data/");
+        QDir().mkpath(DataFolder);
+    }
+    // The error-report window keeps its crash log in DataFolder.
+    IniFolder = DataFolder + QStringLiteral("Ini/");
+    TempFolder = DataFolder + QStringLiteral("Temp/");
+    DeleteFolderTree(TempFolder);
+}
+
+TSettings::TSettings(TSettingsSources sources) : TCommonSettings(std::move(sources)) {
+    Init();
+    CopyDefaultIniFiles(true);
+}
+
+void TSettings::Init() {
+    TCommonSettings::Init();
+    ProductCaption = QStringLiteral("AURAVOX");
+    // Defaults under DataFolder: an installed program folder is not writable.
+    SetStorageFolder(DataFolder + QStringLiteral("Log/"));
+    SetRecordTempFolder(DataFolder + QStringLiteral("TmpRec/"));
+    SettingsFile = IniFolder + QStringLiteral("AuravoxSet.ini");
+    StopTimesFile = IniFolder + QStringLiteral("StopTimes.ini");
+    StartTimesFile = IniFolder + QStringLiteral("StartTimes.ini");
+    EncodersFile = AppFolder + QStringLiteral("Encoders/Encoders.ini");
+    LogBlocksFile = IniFolder + QStringLiteral("LogBlocks.ini");
+    EnsureFolderOf(SettingsFile);
+    MigrateOptions();
+    CopyDefaultIniFiles(false);
+}
+
+QString TSettings::StorageFolder() const {
+    QMutexLocker lock(&FFolderLock);
+    return FStorageFolder;
+}
+
+QString TSettings::RecordTempFolder() const {
+    QMutexLocker lock(&FFolderLock);
+    return FRecordTempFolder;
+}
+
+void TSettings::SetStorageFolder(const QString& folder) {
+    QMutexLocker lock(&FFolderLock);
+    FStorageFolder = WithSlash(folder);
+}
+
+void TSettings::SetRecordTempFolder(const QString& folder) {
+    QMutexLocker lock(&FFolderLock);
+    FRecordTempFolder = WithSlash(folder);
+}
+
+QString TSettings::RecordFolder(double moment) const {
+    return WithSlash(StorageFolder()) + QStringLiteral("Record/") +
+           FormatDateTime(QStringLiteral("yyyy"), moment) + u'/' +
+           MonthName(ToQDate(moment).month()) + u'/' +
+           FormatDateTime(QStringLiteral("dd"), moment) + u'/';
+}
+
+QString TSettings::TxtLogFolder(double moment) const {
+    return WithSlash(StorageFolder()) + QStringLiteral("TxtLog/") +
+           FormatDateTime(QStringLiteral("yyyy"), moment) + u'/' +
+           MonthName(ToQDate(moment).month()) + u'/';
+}
+
+void TSettings::CopyDefaultIniFiles(bool reportFailures) const {
+    const QDir source(IniDefFolder);
+    const QStringList names =
+        source.entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        const QString target = IniFolder + name;
+        if (QFileInfo::exists(target))
+            continue;
+        EnsureFolderOf(target);
+        QFile file(source.filePath(name));
+        if (!file.copy(target) && reportFailures)
+            throw ESettingsError(
+                QStringLiteral("Copy \"%1\".\n%2").arg(source.filePath(name), file.errorString()));
+    }
+}
+
+void TSettings::MigrateOptions() const {
+    // The sample-rate list once had a misspelt key and fewer entries; carry the choice over.
+    TIniFile32 ini(SettingsFile, false);
+    const QString section = QStringLiteral("Auravox");
+    if (ini.ValueExists(section, QStringLiteral("InFreqBox_ItemIndex")))
+        return;
+    int index = ini.ReadInteger(section, QStringLiteral("InFrecBox_ItemIndex"), 1);
+    if (index == 0)
+        index = 1;
+    else if (index == 1)
+        index = 3;
+    ini.WriteInteger(section, QStringLiteral("InFreqBox_ItemIndex"), index);
+}
+
+} // namespace av

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace av {
+
+// What the settings are derived from. FromApplication() reads the running process; tests give
+// their own program path, arguments and data location.
+struct TSettingsSources {
+    QString ExecutablePath; // absolute path of the running program
+    QStringList Arguments;  // command-line arguments without the program path
+    QString Title;          // the application title, "Auravox"
+    // The all-users data location; unset means the system's generic data location.
+    std::optional<QString> CommonDataRoot;
+    // Waits the start delay in milliseconds; unset means waiting while handling events.
+    std::function<void(int)> Wait;
+
+    static TSettingsSources FromApplication();
+};
+
+// General values: program identity, program folder, data folder and INI folder. The most
+// derived class calls Init() from its constructor.
+class TCommonSettings {
+public:
+    explicit TCommonSettings(TSettingsSources sources);
+    virtual ~TCommonSettings() = default;
+    TCommonSettings(const TCommonSettings&) = delete;
+    TCommonSettings& operator=(const TCommonSettings&) = delete;
+
+    QString AppFolder;        // holds Ini_Def/, Language/, Encoders/
+    QString AppName;          // executable name without extension
+    QString AppTitle;         // "Auravox"
+    QString Version;          // "major.minor.release.build"
+    QString IniDefFolder;     // default INI files copied on first start
+    QString CommonDataFolder; // all-users data folder + "Tessaro/" + title
+    QString DataFolder;       // settings and scratch; see ChooseDataFolder
+    QString IniFolder;        // DataFolder + "Ini/"
+    QString TempFolder;       // DataFolder + "Temp/", emptied at every start
+    QString LanguageFolder;   // AppFolder + "Language/"
+    QString ColumnsFile;      // IniFolder + AppName + "_Columns.ini"
+    QString WhatsNewFile;     // AppFolder + "WhatsNew.txt"
+    QString HomeUrl;          // the vendor's web site, asked for the version file
+    QString HelpFile;         // AppFolder + AppName + ".chm"; the main window replaces it
+
+    const TSettingsSources& Sources() const { return FSources; }
+
+protected:
+    virtual void Init();
+
+private:
+    void ChooseDataFolder();
+
+    TSettingsSources FSources;
+};
+
+// The recorder's own folders and files on top of the general values.
+class TSettings : public TCommonSettings {
+public:
+    explicit TSettings(TSettingsSources sources);
+
+    QString ProductCaption; // "AURAVOX", shown by the about box
+    QString SettingsFile;   // IniFolder + "AuravoxSet.ini"
+    QString StopTimesFile;  // IniFolder + "StopTimes.ini"
+    QString StartTimesFile; // IniFolder + "StartTimes.ini"
+    QString LogBlocksFile;  // IniFolder + "LogBlocks.ini"
+    QString EncodersFile;   // AppFolder + "Encoders/Encoders.ini"
+
+    // The storage and recording folders change during a run (options loaded, folder picked)
+    // while worker threads read them, so they are guarded. Values end with "/".
+    QString StorageFolder() const;
+    QString RecordTempFolder() const;
+    void SetStorageFolder(const QString& folder);
+    void SetRecordTempFolder(const QString& folder);
+
+    // StorageFolder + "Record/yyyy/Month/dd/" of the moment.
+    QString RecordFolder(double moment) const;
+    // StorageFolder + "TxtLog/yyyy/Month/" of the moment.
+    QString TxtLogFolder(double moment) const;
+
+    // Copies every "*.ini" of IniDefFolder that IniFolder lacks. With reportFailures a failed
+    // copy raises ESettingsError; without, it is passed over.
+    void CopyDefaultIniFiles(bool reportFailures) const;
+
+protected:
+    void Init() override;
+
+private:
+    void MigrateOptions() const;
+
+    mutable QMutex FFolderLock;
+    QString FStorageFolder;
+    QString FRecordTempFolder;
+};
+
+} // namespace av

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace av {
+
+// The program's own INI reader and writer. The whole file is held in memory as lines.
+// Section headers are matched without regard to case, keys with case. Text is UTF-8; lines are
+// written with CR LF and read with LF or CR LF.
+class TIniFile32 {
+public:
+    TIniFile32(const QString& fileName, bool autoSave);
+    // Saves the file when it was changed and auto-save is off.
+    ~TIniFile32();
+
+    TIniFile32(const TIniFile32&) = delete;
+    TIniFile32& operator=(const TIniFile32&) = delete;
+
+    const QString& FileName() const { return FFileName; }
+    bool AutoSave() const { return FAutoSave; }
+    bool Modified() const { return FModified; }
+    const QStringList& Lines() const { return FLines; }
+
+    // A missing key or an empty value yields the default.
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    // "0x"/"0X" prefix reads hexadecimal; text that is not a number yields the default.
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    qint64 ReadInt64(const QString& section, const QString& key, qint64 def) const;
+    // "True"/"False" (any case) or a whole number (non-zero is true); anything else the default.
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+    // A number with "." as the decimal separator; anything else the default.
+    double ReadFloat(const QString& section, const QString& key, double def) const;
+
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, qint64 value);
+    void WriteBool(const QString& section, const QString& key, bool value); // "True"/"False"
+    void WriteFloat(const QString& section, const QString& key, double value);
+
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+    void DeleteKey(const QString& section, const QString& key);
+    // Removes the header and its lines; leaves an empty line unless it was the first section.
+    void EraseSection(const QString& section);
+    // Keys of a section in file order (duplicates kept).
+    QStringList ReadSection(const QString& section) const;
+    // Values of a section in file order, parallel to ReadSection.
+    QStringList ReadSectionValues(const QString& section) const;
+    // Section names in file order.
+    QStringList ReadSections() const;
+
+    // Drops the second of two consecutive empty lines, creates the folder, writes the lines.
+    // Returns false when the file cannot be written.
+    bool Save();
+
+private:
+    QString FFileName;
+    bool FAutoSave;
+    bool FModified = false;
+    QStringList FLines;
+};
+
+} // namespace av

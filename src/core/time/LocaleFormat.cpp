@@ -1,0 +1,156 @@
+#include "time/LocaleFormat.h"
+
+#include <QRegularExpression>
+
+namespace av {
+
+namespace {
+
+// The first character in a Qt format pattern that separates two fields.
+QString SeparatorOf(const QString& format, const QString& fallback) {
+    bool quoted = false;
+    bool seenField = false;
+    for (const QChar c : format) {
+        if (c == u'\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (c.isLetter()) {
+            seenField = true;
+        } else if (seenField && !c.isSpace()) {
+            return QString(c);
+        }
+    }
+    return fallback;
+}
+
+// Qt's long time format without the time zone field, so that "9:05:03 MSK" becomes "9:05:03".
+QString LongTimeFormat() {
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    format.replace(zone, QStringLiteral(" "));
+    format = format.trimmed();
+    if (!format.contains(u's'))
+        format = QStringLiteral("HH:mm:ss");
+    return format;
+}
+
+QString Pad(qint64 value, int width) {
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+// Length of the run of the same letter (case-insensitive) starting at i, at most max.
+int RunLength(const QString& s, qsizetype i, int max) {
+    int n = 0;
+    const QChar c = s[i].toLower();
+    while (i + n < s.size() && n < max && s[i + n].toLower() == c)
+        ++n;
+    return n;
+}
+
+} // namespace
+
+QString TimeSeparator() {
+    return SeparatorOf(QLocale().timeFormat(QLocale::ShortFormat), QStringLiteral(":"));
+}
+
+QString DateSeparator() {
+    return SeparatorOf(QLocale().dateFormat(QLocale::ShortFormat), QStringLiteral("/"));
+}
+
+QString ShortDateText(TDateTime value) {
+    return QLocale().toString(ToQDate(value), QLocale::ShortFormat);
+}
+
+QString LongTimeText(TDateTime value) {
+    return QLocale().toString(ToQDateTime(value).time(), LongTimeFormat());
+}
+
+QString DateTimeText(TDateTime value) {
+    return ShortDateText(value) + u' ' + LongTimeText(value);
+}
+
+QString MonthName(int month) {
+    QString name = QLocale().standaloneMonthName(month, QLocale::LongFormat);
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return name;
+}
+
+QString WeekdayName(int dayOfWeek) {
+    return QLocale().dayName(dayOfWeek, QLocale::LongFormat);
+}
+
+QString FormatDateTime(const QString& pattern, TDateTime value) {
+    const TDateTimeParts p = SplitDateTime(value);
+    const QDate date = ToQDate(value);
+    QString out;
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        const QChar c = pattern[i];
+        const char16_t lc = c.toLower().unicode();
+        if (c == u'"' || c == u'\'') {
+            const qsizetype end = pattern.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? pattern.size() : end;
+            out += pattern.mid(i + 1, stop - i - 1);
+            i = stop + 1;
+            continue;
+        }
+        int n = 1;
+        switch (lc) {
+        case u'y':
+            n = RunLength(pattern, i, 4);
+            out += n >= 3 ? Pad(date.year(), 4) : Pad(date.year() % 100, 2);
+            break;
+        case u'm':
+            n = RunLength(pattern, i, 4);
+            if (n == 4)
+                out += MonthName(date.month());
+            else if (n == 3)
+                out += QLocale().standaloneMonthName(date.month(), QLocale::ShortFormat);
+            else
+                out += Pad(date.month(), n);
+            break;
+        case u'd':
+            n = RunLength(pattern, i, 4);
+            if (n == 4)
+                out += WeekdayName(date.dayOfWeek());
+            else if (n == 3)
+                out += QLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            else
+                out += Pad(date.day(), n);
+            break;
+        case u'h':
+            n = RunLength(pattern, i, 2);
+            out += Pad(p.Hour, n);
+            break;
+        case u'n':
+            n = RunLength(pattern, i, 2);
+            out += Pad(p.Minute, n);
+            break;
+        case u's':
+            n = RunLength(pattern, i, 2);
+            out += Pad(p.Second, n);
+            break;
+        case u'z':
+            n = RunLength(pattern, i, 3);
+            out += n == 3 ? Pad(p.Ms, 3) : QString::number(p.Ms);
+            break;
+        case u':':
+            out += TimeSeparator();
+            break;
+        case u'/':
+            out += DateSeparator();
+            break;
+        default:
+            out += c;
+            break;
+        }
+        i += n;
+    }
+    return out;
+}
+
+} // namespace av

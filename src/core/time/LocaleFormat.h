@@ -1,0 +1,36 @@
+#pragma once
+
+#include "time/DateTime.h"
+
+#include <QLocale>
+#include <QString>
+
+namespace av {
+
+// All locale-dependent texts of dates and times come from here. The locale is Qt's default
+// locale (the user's, unless a test sets another with QLocale::setDefault).
+
+// The locale's separator between hours, minutes and seconds (":" for most locales).
+QString TimeSeparator();
+// The locale's separator between the fields of a short date ("." for Russian, "/" for US).
+QString DateSeparator();
+
+// The locale's short date, e.g. "11.12.2017".
+QString ShortDateText(TDateTime value);
+// The locale's time with seconds and without a time zone, e.g. "9:05:03".
+QString LongTimeText(TDateTime value);
+// Short date, a blank and the long time.
+QString DateTimeText(TDateTime value);
+
+// Full month name as it stands alone (nominative), first letter upper-case: "Декабрь".
+QString MonthName(int month);
+// Full weekday name for Qt's day of week (1 = Monday ... 7 = Sunday).
+QString WeekdayName(int dayOfWeek);
+
+// Formats a moment with a fixed pattern. Fields (case-insensitive): "yyyy", "yy", "mmmm"
+// (full month name), "mmm", "mm", "m", "dddd" (full weekday name), "ddd", "dd", "d", "hh", "h",
+// "nn", "n", "ss", "s", "zzz", "z". ":" is the time separator and "/" the date separator of the
+// locale; text in double or single quotes is copied as it is; every other character too.
+QString FormatDateTime(const QString& pattern, TDateTime value);
+
+} // namespace av

@@ -1,0 +1,36 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace avtest {
+
+TTempFolder::TTempFolder() {
+    if (!FDir.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+}
+
+QString TTempFolder::Path() const {
+    return FDir.path() + u'/';
+}
+
+QString TTempFolder::Write(const QString& relative, const QByteArray& content) const {
+    const QString path = Path() + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return path;
+}
+
+QByteArray TTempFolder::Read(const QString& relative) const {
+    QFile file(Path() + relative);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace avtest

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace avtest {
+
+// Sets Qt's default locale for the lifetime of the object.
+class TLocaleGuard {
+public:
+    explicit TLocaleGuard(const QLocale& locale) : FPrevious(QLocale()) {
+        QLocale::setDefault(locale);
+    }
+    ~TLocaleGuard() { QLocale::setDefault(FPrevious); }
+    TLocaleGuard(const TLocaleGuard&) = delete;
+    TLocaleGuard& operator=(const TLocaleGuard&) = delete;
+
+private:
+    QLocale FPrevious;
+};
+
+// A temporary folder whose Path() ends with "/".
+class TTempFolder {
+public:
+    TTempFolder();
+    QString Path() const;
+    // Writes a file below the folder (parents created) and returns its path.
+    QString Write(const QString& relative, const QByteArray& content) const;
+    QByteArray Read(const QString& relative) const;
+
+private:
+    QTemporaryDir FDir;
+};
+
+} // namespace avtest
