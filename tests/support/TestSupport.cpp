@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "settings/CommonSettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +33,18 @@ QByteArray TTempFolder::Read(const QString& relative) const {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+std::unique_ptr<av::TSettings> MakeSettings(const TTempFolder& root) {
+    root.Write(QStringLiteral("prog/Ini_Def/StartTimes.ini"), "06:00:00\r\n");
+    root.Write(QStringLiteral("prog/Ini_Def/LogBlocks.ini"), "[LogBlocks]\r\n");
+    av::TSettingsSources sources;
+    sources.ExecutablePath = root.Path() + QStringLiteral("prog/auravox");
+    sources.Arguments = {QStringLiteral("/Data=") + root.Path() + QStringLiteral("data")};
+    sources.Title = QStringLiteral("Auravox");
+    sources.CommonDataRoot = root.Path() + QStringLiteral("common");
+    sources.Wait = [](int) {};
+    return std::make_unique<av::TSettings>(sources);
 }
 
 } // namespace avtest

@@ -4,6 +4,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
+namespace av {
+class TSettings;
+}
+
 namespace avtest {
 
 // Sets Qt's default locale for the lifetime of the object.
@@ -32,5 +38,9 @@ public:
 private:
     QTemporaryDir FDir;
 };
+
+// Settings whose program folder and data folder lie in the given temporary folder
+// ("prog/" with an Ini_Def/ of default files, data in "data/"), so no test touches the home.
+std::unique_ptr<av::TSettings> MakeSettings(const TTempFolder& root);
 
 } // namespace avtest

@@ -1,0 +1,115 @@
+#include "eventlog/EventLog.h"
+
+#include "files/TextFiles.h"
+#include "settings/CommonSettings.h"
+#include "settings/PathUtils.h"
+#include "time/Clock.h"
+#include "time/LocaleFormat.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace av {
+
+namespace {
+
+// A time of day written by LongTimeText under this or another common locale.
+std::optional<TDateTime> ReadTimeOfDay(const QString& text) {
+    const QString value = text.trimmed();
+    const QLocale locale;
+    for (const QString& format :
+         {locale.timeFormat(QLocale::LongFormat), locale.timeFormat(QLocale::ShortFormat)}) {
+        QString withoutZone = format;
+        static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+        withoutZone.replace(zone, QStringLiteral(" "));
+        const QTime t = locale.toTime(value, withoutZone.trimmed());
+        if (t.isValid())
+            return t.msecsSinceStartOfDay() / MsPerDay;
+    }
+    static const QRegularExpression plain(QStringLiteral("^(\\d{1,2}):(\\d{2}):(\\d{2})$"));
+    const QRegularExpressionMatch m = plain.match(value);
+    if (m.hasMatch()) {
+        const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (t.isValid())
+            return t.msecsSinceStartOfDay() / MsPerDay;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString OneLineText(const QString& text) {
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    // A lone CR or LF would break the three-line record of the event in the day file.
+    line.replace(u'\r', u' ');
+    line.replace(u'\n', u' ');
+    return line;
+}
+
+TEventLog::TEventLog(const TSettings& settings, TLineSink sink)
+    : FSettings(settings), FSink(std::move(sink)) {}
+
+QString TEventLog::LogFileOf(TDateTime moment) const {
+    return FSettings.TxtLogFolder(moment) + FormatDateTime(QStringLiteral("yyyymmdd"), moment) +
+           QStringLiteral(".log");
+}
+
+void TEventLog::WriteEvent(TEventKind kind, const QString& text, bool showDialog) {
+    QMutexLocker lock(&FEventLock);
+    const TDateTime now = Clock().Now();
+    const QString path = LogFileOf(now);
+    if (EnsureFolderOf(path)) {
+        AppendLines({QStringLiteral("MessTime=") + LongTimeText(now),
+                     QStringLiteral("MessType=") + EventKindName(kind),
+                     QStringLiteral("MessText=") + OneLineText(text)},
+                    path, true);
+    }
+    // Handed on under the lock, so the lists get the lines in the order of the file.
+    if (!FSink)
+        return;
+    if (DateOf(JournalDate()) == DateOf(now))
+        FSink(TEventList::History, {kind, now, text, false});
+    FSink(TEventList::Live, {kind, now, text, showDialog});
+}
+
+TEventLogContents ReadEventLog(const QString& path) {
+    TEventLogContents contents;
+    if (!QFileInfo(path).isFile())
+        return contents;
+    TDateTime currentTime = 0;
+    QString currentText;
+    QString pendingKind;
+    TDateTime pendingTime = 0;
+    const auto addPending = [&] {
+        contents.Lines.append({EventKindFromName(pendingKind), pendingTime, currentText, false});
+    };
+    for (const QString& line : ReadTextLines(path)) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1);
+        if (key.compare(u"MessTime", Qt::CaseInsensitive) == 0) {
+            const auto time = ReadTimeOfDay(value);
+            if (!time) {
+                contents.Error = QStringLiteral("'%1' is not a valid time").arg(value.trimmed());
+                return contents;
+            }
+            currentTime = *time;
+        } else if (key.compare(u"MessType", Qt::CaseInsensitive) == 0) {
+            if (!pendingKind.isEmpty())
+                addPending();
+            pendingKind = value.trimmed();
+            pendingTime = currentTime;
+        } else if (key.compare(u"MessText", Qt::CaseInsensitive) == 0) {
+            currentText = value;
+        }
+    }
+    if (!pendingKind.isEmpty())
+        addPending();
+    return contents;
+}
+
+} // namespace av

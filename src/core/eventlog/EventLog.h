@@ -1,0 +1,67 @@
+#pragma once
+
+#include "eventlog/EventKind.h"
+#include "time/DateTime.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+namespace av {
+
+class TSettings;
+
+// One line of an event list.
+struct TEventLine {
+    TEventKind Kind = TEventKind::None;
+    TDateTime Time = 0;
+    QString Text;
+    bool ShowDialog = false;
+};
+
+// The two event lists: the live one of the record page and the journal's list of a day.
+enum class TEventList { Live, History };
+
+// Writes events to the daily log file and hands their lines to the event lists.
+class TEventLog {
+public:
+    // Receives each line for a list; called on the writer's thread, it must hand the line to
+    // the main thread without waiting (QueueEventLine).
+    using TLineSink = std::function<void(TEventList, const TEventLine&)>;
+
+    TEventLog(const TSettings& settings, TLineSink sink);
+
+    // Callable from any thread. Raises EInOutError when the day file cannot be written; the
+    // event then reaches neither list. When the log folder cannot be made, the event is only
+    // shown.
+    void WriteEvent(TEventKind kind, const QString& text, bool showDialog);
+
+    // The day shown by the journal page; events of that day also go to its list.
+    void SetJournalDate(TDateTime date) { FJournalDate.store(DateOf(date)); }
+    TDateTime JournalDate() const { return FJournalDate.load(); }
+
+    // Day file of a moment: TxtLogFolder + "yyyymmdd.log".
+    QString LogFileOf(TDateTime moment) const;
+
+private:
+    const TSettings& FSettings;
+    TLineSink FSink;
+    QMutex FEventLock; // keeps the three lines of one event together and orders the events
+    std::atomic<double> FJournalDate{0};
+};
+
+// An event text as one line: line breaks become blanks.
+QString OneLineText(const QString& text);
+
+// The events of a day file in file order. Reading stops at a "MessTime" that is not a time;
+// Error then says so and Lines holds the events read until then.
+struct TEventLogContents {
+    QList<TEventLine> Lines;
+    QString Error;
+};
+TEventLogContents ReadEventLog(const QString& path);
+
+} // namespace av

@@ -1,0 +1,42 @@
+#include "files/TextFiles.h"
+
+#include "settings/PathUtils.h"
+
+#include <QFile>
+
+namespace av {
+
+void AppendLines(const QStringList& lines, const QString& path, bool raiseErrors) {
+    QByteArray data;
+    for (const QString& line : lines) {
+        data += line.toUtf8();
+        data += "\r\n";
+    }
+    EnsureFolderOf(path);
+    QFile file(path);
+    // One write call for all lines, so an event's lines are never split by a short write.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(data) == data.size() &&
+        file.flush())
+        return;
+    if (raiseErrors)
+        throw EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+}
+
+QStringList ReadTextLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = file.readAll();
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    QStringList lines = QString::fromUtf8(data).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    return lines;
+}
+
+} // namespace av

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace av {
+
+// The five kinds of background job.
+enum class TJobKind {
+    Startup = 0,    // main thread: RunStartupJob
+    Finish = 1,     // worker: FinishRecord; main thread: RefreshJournal
+    Retention = 2,  // worker: DeleteExpiredRecords; main thread: RefreshJournal when deleted
+    SpaceCheck = 3, // worker: the two space checks; main thread: StopRecording when one fails
+    EventLine = 4,  // main thread: AddEventLine
+};
+
+// Shows an unexpected error of a job (its message) to the operator; runs on the main thread.
+using TErrorReport = std::function<void(const QString& message)>;
+
+// A short-lived worker thread that runs one job and releases itself. The worker part runs on
+// the thread; when it returns true, the main part is handed to the main thread and the worker
+// waits for it. An error in either part goes to the error report and ends the job.
+class TLoggerThread {
+public:
+    using TWorkerPart = std::function<bool()>;
+    using TMainPart = std::function<void()>;
+
+    // mainContext is an object of the main thread that the main part runs with.
+    static void Start(TJobKind kind, QObject* mainContext, TWorkerPart worker, TMainPart main,
+                      TErrorReport report);
+};
+
+// A one-shot thread that waits delayMs, then runs the callback: handed to the main thread
+// (the thread waits until it has run) when synchronize is set, otherwise on itself.
+void TSys_ExecuteInThread(int delayMs, QObject* mainContext, std::function<void()> callback,
+                          bool synchronize, TErrorReport report = {});
+
+} // namespace av
