@@ -1,15 +1,86 @@
 #include "ui/Auravox.h"
 
+#include "language/Lang.h"
+#include "time/Clock.h"
+#include "ui/mainwindow/IndicatorArea.h"
+#include "ui/mainwindow/JournalPage.h"
+#include "ui/mainwindow/MainMenu.h"
+#include "ui/mainwindow/RecordPage.h"
+#include "ui/mainwindow/SettingsPage.h"
+#include "ui/mainwindow/StatusBar.h"
+#include "ui/mainwindow/TopBar.h"
+#include "ui/options/OptionBinder.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
 namespace av {
 
 TAuravox::TAuravox(TSettingsSources sources, QWidget* parent)
-    : QMainWindow(parent), FSettings(std::make_unique<TSettings>(std::move(sources))) {
+    : QMainWindow(parent), FSettings(std::make_unique<TSettings>(std::move(sources))),
+      FOptions(new TOptions(this)), FTopBar(new TTopBar), FPageControl(new QTabWidget),
+      FSettingsPage(new TSettingsPage), FStatusBar(new TStatusBar(this)),
+      FBinder(new TOptionBinder(*FOptions, this)) {
     setObjectName(QStringLiteral("Auravox"));
     setWindowTitle(QStringLiteral("Auravox"));
+    // The folder fields show the settings' folders until stored ones are loaded.
+    FOptions->SetDirEdit_Text(Settings().StorageFolder());
+    FOptions->SetTmpDirEdit_Text(Settings().RecordTempFolder());
+
+    ui::CreateMainMenu(this);
+
+    FPageControl->setObjectName(QStringLiteral("PageControl"));
+    FPageControl->addTab(ui::CreateRecordPage(FPageControl), QStringLiteral("Запись"));
+    FPageControl->addTab(ui::CreateJournalPage(FPageControl), QStringLiteral("Журнал"));
+    FPageControl->addTab(FSettingsPage, QStringLiteral("Настройки"));
+    FIndicatorArea = new TIndicatorArea(*FOptions, FPageControl);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Panel_Client"));
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(FTopBar);
+    layout->addWidget(FIndicatorArea, 1);
+    setCentralWidget(client);
+    setStatusBar(FStatusBar);
+
+    FTopBar->ShowState(LangText(QStringLiteral("Wait")), false);
+    FTopBar->ShowClock(Clock().Now());
+    FStatusBar->Panel(0)->setText(LangText(QStringLiteral("Wait")));
+
+    BindOptions();
+
     setMinimumSize(400, 350);
-    resize(650, 568);
+    // 650 x 568 is the client area; the menu bar lies outside it.
+    resize(650, 568 + menuBar()->sizeHint().height());
 }
 
-TAuravox::~TAuravox() = default;
+TAuravox::~TAuravox() {
+    // The controls go before the options they are bound to.
+    delete FBinder;
+    delete takeCentralWidget();
+}
+
+void TAuravox::BindOptions() {
+    // The indicator area keeps the panel size itself: only one of the two is shown at a time.
+    const QStringList missing = FBinder->BindAll(
+        this, {QStringLiteral("Panel_Indicator_Width"), QStringLiteral("Panel_Indicator_Height")});
+    if (!missing.isEmpty())
+        qWarning("Options without a control: %s", qPrintable(missing.join(u',')));
+
+    FBinder->Bind(QStringLiteral("TreeIndex"), FSettingsPage->Tree(), QStringLiteral("ItemIndex"));
+    FBinder->Bind(QStringLiteral("LogBlocks_UseDate"),
+                  findChild<QObject*>(QStringLiteral("Button_UseDate")), QStringLiteral("Checked"));
+    FBinder->Bind(QStringLiteral("LogBlocks_FewDays"),
+                  findChild<QObject*>(QStringLiteral("Button_FewDays")), QStringLiteral("Checked"));
+    for (int day = 0; day <= 7; ++day)
+        FBinder->Bind(QStringLiteral("LogBlocks_Day%1").arg(day),
+                      findChild<QObject*>(QStringLiteral("Button_Day%1").arg(day)),
+                      QStringLiteral("Checked"));
+}
 
 } // namespace av

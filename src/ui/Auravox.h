@@ -1,12 +1,21 @@
 #pragma once
 
+#include "options/Options.h"
 #include "settings/CommonSettings.h"
 
 #include <QMainWindow>
 
 #include <memory>
 
+class QTabWidget;
+
 namespace av {
+
+class TIndicatorArea;
+class TOptionBinder;
+class TSettingsPage;
+class TStatusBar;
+class TTopBar;
 
 // The main window. It owns every long-lived object of the run, starting with the settings.
 class TAuravox : public QMainWindow {
@@ -18,9 +27,26 @@ public:
     ~TAuravox() override;
 
     TSettings& Settings() { return *FSettings; }
+    // The operator's options; every option control of the window is bound to them.
+    TOptions& Options() { return *FOptions; }
+
+    TTopBar* TopBar() const { return FTopBar; }
+    TIndicatorArea* IndicatorArea() const { return FIndicatorArea; }
+    QTabWidget* PageControl() const { return FPageControl; }
+    TSettingsPage* SettingsPage() const { return FSettingsPage; }
+    TStatusBar* StatusBar() const { return FStatusBar; }
 
 private:
+    void BindOptions();
+
     std::unique_ptr<TSettings> FSettings;
+    TOptions* FOptions;
+    TTopBar* FTopBar;
+    QTabWidget* FPageControl;
+    TSettingsPage* FSettingsPage;
+    TIndicatorArea* FIndicatorArea;
+    TStatusBar* FStatusBar;
+    TOptionBinder* FBinder;
 };
 
 } // namespace av

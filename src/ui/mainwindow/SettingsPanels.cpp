@@ -1,0 +1,228 @@
+#include "ui/mainwindow/SettingsPanels.h"
+
+#include "ui/mainwindow/ControlFactory.h"
+#include "ui/widgets/DirectoryEdit.h"
+#include "ui/widgets/RadioGroup.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace av::ui {
+
+namespace {
+
+QVBoxLayout* LayoutOf(QWidget* panel) {
+    return static_cast<QVBoxLayout*>(panel->layout());
+}
+
+QGroupBox* MakeGroup(const QString& name, const QString& title, QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(name);
+    return group;
+}
+
+// A group holding a folder field and the space reserve of its drive.
+QGroupBox* MakeFolderGroup(const QString& name, const QString& title, const QString& editName,
+                           const QString& reserveName, QWidget* parent) {
+    QGroupBox* group = MakeGroup(name, title, parent);
+    auto* layout = new QVBoxLayout(group);
+    auto* edit = new TDirectoryEdit(group);
+    edit->setObjectName(editName);
+    edit->SetDialogTitle(title);
+    layout->addWidget(edit);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    AddRow(form, QStringLiteral("Резерв свободного места в Мб"),
+           MakeSpin(reserveName, 0, 999999, 10, group));
+    return group;
+}
+
+QStringList PinNames() {
+    QStringList pins;
+    for (int pin = 2; pin <= 9; ++pin)
+        pins.append(QString::number(pin));
+    return pins;
+}
+
+// A pin list with its test button beside it.
+QWidget* MakePinRow(const QString& listName, const QString& buttonName, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(MakeCombo(listName, PinNames(), 0, row));
+    layout->addWidget(MakeButton(buttonName, QStringLiteral("Тест"), row));
+    layout->addStretch(1);
+    return row;
+}
+
+} // namespace
+
+QWidget* MakeSettingsPanel(const char* name, QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    return panel;
+}
+
+QWidget* CreateProgramPanel(QWidget* parent) {
+    QWidget* panel = MakeSettingsPanel("Program_Set", parent);
+    QVBoxLayout* layout = LayoutOf(panel);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    AddRow(form, QStringLiteral("Кол-во последних отображаемых сообщений"),
+           MakeSpin(QStringLiteral("LogCount"), 1, 99999, 30, panel));
+
+    auto* icon = new TRadioGroup(
+        QStringLiteral("Отображение программы"),
+        {QStringLiteral("Кнопка на панели задач"), QStringLiteral("Значок в области уведомлений")},
+        1, panel);
+    icon->setObjectName(QStringLiteral("ProgIcon"));
+    icon->SetItemIndex(0);
+    layout->addWidget(icon);
+    layout->addWidget(MakeCheck(QStringLiteral("Indicate"),
+                                QStringLiteral("Показать индикатор записи"), true, panel));
+    layout->addWidget(MakeCheck(QStringLiteral("Check_IndicatorVert"),
+                                QStringLiteral("Вертикальный индикатор записи"), false, panel));
+    layout->addWidget(MakeCheck(QStringLiteral("Check_AskOnExit"),
+                                QStringLiteral("Подтверждать закрытие программы во время записи"),
+                                true, panel));
+    layout->addStretch(1);
+    return panel;
+}
+
+QWidget* CreateFolderPanel(QWidget* parent) {
+    QWidget* panel = MakeSettingsPanel("Folder_Set", parent);
+    QVBoxLayout* layout = LayoutOf(panel);
+    layout->addWidget(MakeFolderGroup(
+        QStringLiteral("Group_RecordFolder"), QStringLiteral("Папка для записи (временные файлы)"),
+        QStringLiteral("TmpDirEdit"), QStringLiteral("Edit_RecordFolder_Reserv"), panel));
+    layout->addWidget(MakeFolderGroup(
+        QStringLiteral("Group_SaveFolder"), QStringLiteral("Папка для хранения записей"),
+        QStringLiteral("DirEdit"), QStringLiteral("Edit_SaveFolder_Reserv"), panel));
+    layout->addStretch(1);
+    return panel;
+}
+
+QWidget* CreateRecordPanel(QWidget* parent) {
+    QWidget* panel = MakeSettingsPanel("Record_set", parent);
+    QVBoxLayout* layout = LayoutOf(panel);
+
+    QGroupBox* capture =
+        MakeGroup(QStringLiteral("Group_Capture"), QStringLiteral("Параметры записи"), panel);
+    auto* form = new QFormLayout(capture);
+    AddRow(form, QStringLiteral("Устройство записи"),
+           MakeNameCombo(QStringLiteral("DevList"), capture));
+    AddRow(form, QStringLiteral("Частота дискретизации"),
+           MakeCombo(QStringLiteral("InFreqBox"),
+                     {QStringLiteral("16000 Hz"), QStringLiteral("22050 Hz"),
+                      QStringLiteral("32000 Hz"), QStringLiteral("44100 Hz"),
+                      QStringLiteral("48000 Hz"), QStringLiteral("64000 Hz"),
+                      QStringLiteral("96000 Hz")},
+                     3, capture));
+    AddRow(form, QStringLiteral("Разрядность"),
+           MakeCombo(QStringLiteral("InBitBox"),
+                     {QStringLiteral("8 bit"), QStringLiteral("16 bit")}, 1, capture));
+    AddRow(form, QStringLiteral("Каналы"),
+           MakeCombo(QStringLiteral("InMonoBox"),
+                     {QStringLiteral("Mono"), QStringLiteral("Stereo")}, 0, capture));
+
+    // The capture ring in seconds, shown beside the slider.
+    auto* buffer = new QWidget(capture);
+    auto* bufferLayout = new QHBoxLayout(buffer);
+    bufferLayout->setContentsMargins(0, 0, 0, 0);
+    auto* slider = new QSlider(Qt::Horizontal, buffer);
+    slider->setObjectName(QStringLiteral("BufferLength"));
+    slider->setRange(1, 5);
+    slider->setPageStep(1);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setTickInterval(1);
+    slider->setValue(3);
+    QLabel* value = MakeLabel(QStringLiteral("BufLenLab"), QStringLiteral("3"), buffer);
+    value->setMinimumWidth(20);
+    bufferLayout->addWidget(slider, 1);
+    bufferLayout->addWidget(value);
+    QObject::connect(slider, &QSlider::valueChanged, value,
+                     [value](int seconds) { value->setNum(seconds); });
+    buffer->setObjectName(QStringLiteral("Panel_BufferLength"));
+    AddRow(form, QStringLiteral("Размер буфера записи (сек)"), buffer);
+    layout->addWidget(capture);
+
+    QCheckBox* mp3 = MakeCheck(QStringLiteral("MP3Check"),
+                               QStringLiteral("Кодировать в MP3 формат"), true, panel);
+    layout->addWidget(mp3);
+    QGroupBox* encoder =
+        MakeGroup(QStringLiteral("EncoderGroup"), QStringLiteral("Настройка сжатия"), panel);
+    auto* encoderForm = new QFormLayout(encoder);
+    AddRow(encoderForm, QStringLiteral("Кодировщик"),
+           MakeNameCombo(QStringLiteral("EncoderBox"), encoder));
+    auto* format = MakeNameCombo(QStringLiteral("FormatBox"), encoder);
+    format->setMaxVisibleItems(20);
+    AddRow(encoderForm, QStringLiteral("Формат"), format);
+    encoderForm->addRow(MakeCheck(QStringLiteral("Check_ShowEncoder"),
+                                  QStringLiteral("Не прятать окно кодирования"), false, encoder));
+    layout->addWidget(encoder);
+    QObject::connect(mp3, &QCheckBox::toggled, encoder, &QWidget::setVisible);
+    layout->addStretch(1);
+    return panel;
+}
+
+QWidget* CreateDetectorPanel(QWidget* parent) {
+    QWidget* panel = MakeSettingsPanel("Detector_Set", parent);
+    QVBoxLayout* layout = LayoutOf(panel);
+    layout->addWidget(
+        MakeCheck(QStringLiteral("NoSignal"), QStringLiteral("Включить детектор"), false, panel));
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    AddRow(form, QStringLiteral("Порог чувствительности (dB)"),
+           MakeSpin(QStringLiteral("NoSignalDB"), -91, 0, -20, panel));
+    AddRow(form, QStringLiteral("Время отсутсвия сигнала (сек)"),
+           MakeSpin(QStringLiteral("NoSignalSec"), 0, 86400, 1, panel));
+    layout->addWidget(MakeCheck(QStringLiteral("NoSignalSound"),
+                                QStringLiteral("Звуковое предупреждение на PC Speaker"), false,
+                                panel));
+
+    QGroupBox* lpt = MakeGroup(QStringLiteral("Group_LPT"), QStringLiteral("Настройка LPT"), panel);
+    auto* lptForm = new QFormLayout(lpt);
+    lptForm->addRow(MakeCheck(QStringLiteral("NoSignalLPT"), QStringLiteral("Сигнал  на LPT порт"),
+                              false, lpt));
+    QWidget* start =
+        MakePinRow(QStringLiteral("NoSignalLPTStart"), QStringLiteral("LRPStartTestBtn"), lpt);
+    start->setObjectName(QStringLiteral("Panel_LPTStart"));
+    AddRow(lptForm, QStringLiteral("Вывод при появлении сигнала"), start);
+    QWidget* stop =
+        MakePinRow(QStringLiteral("NoSignalLPTStop"), QStringLiteral("LRPStopTestBtn"), lpt);
+    stop->setObjectName(QStringLiteral("Panel_LPTStop"));
+    AddRow(lptForm, QStringLiteral("Вывод при пропадании сигнала"), stop);
+    AddRow(lptForm, QStringLiteral("Длительность импульса мсек (0 - постоянно)"),
+           MakeSpin(QStringLiteral("NoSiglnalLPTDelay"), 0, 100000, 100, lpt));
+    layout->addWidget(lpt);
+    layout->addStretch(1);
+    return panel;
+}
+
+QWidget* CreatePlayPanel(QWidget* parent) {
+    QWidget* panel = MakeSettingsPanel("Play_Set", parent);
+    QVBoxLayout* layout = LayoutOf(panel);
+    QGroupBox* group =
+        MakeGroup(QStringLiteral("Group_Play"), QStringLiteral("Настройки воспроизведения"), panel);
+    auto* form = new QFormLayout(group);
+    AddRow(form, QStringLiteral("Устройство воспроизведения"),
+           MakeNameCombo(QStringLiteral("Combo_PlayDevice"), group));
+    form->addRow(MakeCheck(QStringLiteral("Check_PlayNext"),
+                           QStringLiteral("Запускать следующую запись после окончания текущей"),
+                           true, group));
+    layout->addWidget(group);
+    layout->addStretch(1);
+    return panel;
+}
+
+} // namespace av::ui
