@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,15 @@ int main(int argc, char* argv[]) {
         QMessageBox::critical(nullptr, QStringLiteral("Auravox"), e.Message());
         return EXIT_FAILURE;
     }
-    window->show();
-    return QApplication::exec();
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(window.get(), &av::TAuravox::Closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    window->Launch();
+    const int code = QApplication::exec();
+    const bool restart = window->RestartRequested();
+    window.reset();
+    if (restart)
+        QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                {QStringLiteral("restart")});
+    return code;
 }

@@ -1,7 +1,9 @@
 #include "ui/Auravox.h"
 
+#include "app/TerminationSignals.h"
 #include "language/Lang.h"
 #include "time/Clock.h"
+#include "ui/dialogs/MessageDialog.h"
 #include "ui/mainwindow/IndicatorArea.h"
 #include "ui/mainwindow/JournalPage.h"
 #include "ui/mainwindow/MainMenu.h"
@@ -9,7 +11,11 @@
 #include "ui/mainwindow/SettingsPage.h"
 #include "ui/mainwindow/StatusBar.h"
 #include "ui/mainwindow/TopBar.h"
+#include "ui/mainwindow/TrayControl.h"
 #include "ui/options/OptionBinder.h"
+#include "ui/widgets/DirectoryEdit.h"
+
+#include "settings/PathUtils.h"
 
 #include <QLabel>
 #include <QMenuBar>
@@ -54,6 +60,19 @@ TAuravox::TAuravox(TSettingsSources sources, QWidget* parent)
 
     BindOptions();
 
+    FPrompter = std::make_unique<TDialogPrompter>(this);
+    // Event lines reach the lists through the main thread's queue; the writer never waits.
+    FEventLog =
+        std::make_unique<TEventLog>(Settings(), [this](TEventList list, const TEventLine& line) {
+            QMetaObject::invokeMethod(
+                this, [this, list, line] { AddEventLine(list, line); }, Qt::QueuedConnection);
+        });
+    FJournalDate = Clock().Now();
+    FEventLog->SetJournalDate(FJournalDate);
+    CreateTimers();
+    ConnectGeneralControls();
+    setWindowIcon(ProgramIcon());
+
     setMinimumSize(400, 350);
     // 650 x 568 is the client area; the menu bar lies outside it.
     resize(650, 568 + menuBar()->sizeHint().height());
@@ -63,6 +82,39 @@ TAuravox::~TAuravox() {
     // The controls go before the options they are bound to.
     delete FBinder;
     delete takeCentralWidget();
+}
+
+void TAuravox::ConnectGeneralControls() {
+    // The settings follow the folder options, also when they are loaded.
+    connect(FOptions, &TOptions::Changed, this, [this](const QString& name) {
+        if (name == QStringLiteral("DirEdit_Text") && !FOptions->DirEdit_Text().isEmpty())
+            Settings().SetStorageFolder(FOptions->DirEdit_Text());
+        else if (name == QStringLiteral("TmpDirEdit_Text") &&
+                 !FOptions->TmpDirEdit_Text().isEmpty())
+            Settings().SetRecordTempFolder(FOptions->TmpDirEdit_Text());
+    });
+    for (const bool storage : {false, true}) {
+        auto* edit = findChild<TDirectoryEdit*>(storage ? QStringLiteral("DirEdit")
+                                                        : QStringLiteral("TmpDirEdit"));
+        connect(edit, &TDirectoryEdit::FolderPicked, this,
+                [this, storage](const QString& folder) { FolderPicked(storage, folder); });
+    }
+    FTray = new TTrayControl(this, *FOptions);
+    FTerminationSignals = new TTerminationSignals(this);
+    connect(FTerminationSignals, &TTerminationSignals::CloseRequested, this,
+            &TAuravox::CloseWithoutQuestion);
+}
+
+void TAuravox::FolderPicked(bool storage, const QString& folder) {
+    if (IsRecording()) {
+        if (!FPrompter->Ask(LangText(QStringLiteral("StopRecordQuestion"))))
+            return;
+        // The record is stopped here (manual) once recording exists.
+    }
+    if (storage)
+        FOptions->SetDirEdit_Text(WithSlash(folder));
+    else
+        FOptions->SetTmpDirEdit_Text(WithSlash(folder));
 }
 
 void TAuravox::BindOptions() {

@@ -1,13 +1,23 @@
 #pragma once
 
+#include "app/Prompt.h"
+#include "eventlog/EventLog.h"
+#include "jobs/LoggerThread.h"
+#include "jobs/TimerSwitch.h"
 #include "options/Options.h"
+#include "recording/CurrentRecord.h"
 #include "settings/CommonSettings.h"
 
 #include <QMainWindow>
 
+#include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 
 class QTabWidget;
+class QTimer;
+class QTreeWidget;
 
 namespace av {
 
@@ -15,7 +25,9 @@ class TIndicatorArea;
 class TOptionBinder;
 class TSettingsPage;
 class TStatusBar;
+class TTerminationSignals;
 class TTopBar;
+class TTrayControl;
 
 // The main window. It owns every long-lived object of the run, starting with the settings.
 class TAuravox : public QMainWindow {
@@ -36,8 +48,77 @@ public:
     TSettingsPage* SettingsPage() const { return FSettingsPage; }
     TStatusBar* StatusBar() const { return FStatusBar; }
 
+    // --- Start-up ---
+    // Shows the start-up window, runs ProgramStart on the main thread as soon as the event
+    // loop is idle, then shows the main window and closes the start-up window.
+    void Launch();
+    // The deferred start-up work: options, timers, journal, the program-start event, job 0.
+    void ProgramStart();
+    // The main-thread work of the start-up job.
+    void RunStartupJob();
+    void SetTimersEnabled(bool enabled);
+
+    // --- Status ---
+    void RefreshStatus();
+    void ShowRecordInfo();
+    void RunPeriodicJobs();
+
+    // --- Recording state ---
+    bool IsRecording() const { return FCurrentRecord && FCurrentRecord->Active; }
+    // Finishing jobs in progress; closing waits until none runs.
+    std::atomic<int>& FinishingCount() { return FFinishingCount; }
+
+    // --- Events ---
+    // Writes an event to the day's log and the event lists. Callable from any thread.
+    void WriteEvent(TEventKind kind, const QString& text, bool showDialog);
+    TEventLog& EventLog() { return *FEventLog; }
+    bool EventViewsActive() const { return FEventViewsActive; }
+    // Main thread: puts one event line in a list (and shows its dialog when asked).
+    void AddEventLine(TEventList list, const TEventLine& line);
+    // Main thread: fills the journal's event list from a day file.
+    void ReadEventLog(const QString& path);
+
+    // --- Jobs ---
+    // Starts a background job of the kind when its work is known. The worker part runs on
+    // the job's thread; the main part on the main thread.
+    struct TJobWork {
+        TLoggerThread::TWorkerPart Worker;
+        TLoggerThread::TMainPart Main;
+    };
+    void SetJobWork(TJobKind kind, std::function<TJobWork()> make) {
+        FJobWork[kind] = std::move(make);
+    }
+    bool StartJob(TJobKind kind);
+    // Shows an unexpected error in the error-report window and keeps it in the crash log.
+    void ReportError(const QString& message, const QString& details = {});
+
+    // --- Closing ---
+    // A close request that never asks (termination signal, service manager).
+    void CloseWithoutQuestion();
+    // Closes and starts the program again with the argument "restart".
+    void RestartProgram();
+    bool RestartRequested() const { return FRestartRequested; }
+    TDateTime ProgramStartTime() const { return FProgramStartTime; }
+
+    TPrompter& Prompter() { return *FPrompter; }
+    // Replaces the dialogs (tests answer questions without a person).
+    void SetPrompter(std::unique_ptr<TPrompter> prompter) { FPrompter = std::move(prompter); }
+
+Q_SIGNALS:
+    // The closing order has run to its end; the application may quit.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void BindOptions();
+    void CreateTimers();
+    void ConnectGeneralControls();
+    void ShowTimerTimer();
+    void RunClosingOrder();
+    void FolderPicked(bool storage, const QString& folder);
+    QTreeWidget* EventList(TEventList list) const;
 
     std::unique_ptr<TSettings> FSettings;
     TOptions* FOptions;
@@ -47,6 +128,30 @@ private:
     TIndicatorArea* FIndicatorArea;
     TStatusBar* FStatusBar;
     TOptionBinder* FBinder;
+
+    std::unique_ptr<TPrompter> FPrompter;
+    std::unique_ptr<TEventLog> FEventLog;
+    QTimer* FRecTimer = nullptr;  // 100 ms: starts and stops records by the schedule
+    QTimer* FShowTimer = nullptr; // 1000 ms: status displays and periodic jobs
+    QTimer* FPlayTimer = nullptr; // 100 ms: playback displays
+    TTimerSwitch FRetentionSwitch{600000};
+    TTimerSwitch FSpaceSwitch{60000};
+    std::map<TJobKind, std::function<TJobWork()>> FJobWork;
+    TTerminationSignals* FTerminationSignals = nullptr;
+    TTrayControl* FTray = nullptr;
+
+    std::unique_ptr<TCurrentRecord> FCurrentRecord;
+    std::atomic<int> FFinishingCount{0};
+    bool FEventViewsActive = false; // event lines reach the lists only while true
+    bool FClosing = false;          // the closing order has begun
+    bool FAskOnClose = true;        // false for close requests that must not ask
+    bool FRestartRequested = false;
+    TDateTime FProgramStartTime = 0;
+    TDateTime FJournalDate = 0;
+    TDateTime FNextStart = NoDateTime;
+    TDateTime FNextStop = NoDateTime;
+    QString FNextStartText;
+    QString FNextStopText;
 };
 
 } // namespace av

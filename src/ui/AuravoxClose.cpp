@@ -1,0 +1,64 @@
+// The closing order of the main window.
+#include "ui/Auravox.h"
+
+#include "app/RunningTime.h"
+#include "language/Lang.h"
+#include "time/Clock.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QThread>
+#include <QTimer>
+
+namespace av {
+
+void TAuravox::closeEvent(QCloseEvent* event) {
+    if (FClosing) {
+        event->accept();
+        return;
+    }
+    if (FAskOnClose && Options().Check_AskOnExit_Checked() && IsRecording() &&
+        !FPrompter->Ask(LangText(QStringLiteral("AskOnExit")))) {
+        event->ignore();
+        return;
+    }
+    RunClosingOrder();
+    event->accept();
+}
+
+void TAuravox::CloseWithoutQuestion() {
+    FAskOnClose = false;
+    close();
+    // A window hidden in the tray gets no close event from close(); run the order anyway.
+    if (!FClosing)
+        RunClosingOrder();
+}
+
+void TAuravox::RestartProgram() {
+    FRestartRequested = true;
+    close();
+}
+
+void TAuravox::RunClosingOrder() {
+    FClosing = true;
+    FEventViewsActive = false;
+    // A running record is stopped and handed to finishing here once recording exists.
+    SetTimersEnabled(false);
+    FPlayTimer->stop();
+    // The options are saved here once their storage exists.
+    if (FFinishingCount.load() > 0) {
+        hide();
+        while (FFinishingCount.load() > 0) {
+            QApplication::processEvents(QEventLoop::AllEvents, 100);
+            QThread::msleep(100);
+        }
+    }
+    try {
+        WriteEvent(TEventKind::ProgStop, ProgramStopText(FProgramStartTime, Clock().Now()), false);
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    }
+    Q_EMIT Closed();
+}
+
+} // namespace av

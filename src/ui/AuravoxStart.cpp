@@ -1,0 +1,84 @@
+// Start-up of the main window: deferred start, the start-up job and the timers.
+#include "ui/Auravox.h"
+
+#include "jobs/LoggerThread.h"
+#include "language/Lang.h"
+#include "time/Clock.h"
+#include "ui/StartupForm.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace av {
+
+void TAuravox::Launch() {
+    QPointer<TStartupForm> startup = new TStartupForm(this);
+    startup->ShowCentred();
+    // A short-lived thread asks the main thread to run ProgramStart once the event loop is
+    // idle; the start-up window does not wait for it.
+    TSys_ExecuteInThread(
+        0, this,
+        [this, startup] {
+            try {
+                ProgramStart();
+            } catch (const std::exception& e) {
+                ReportError(QString::fromUtf8(e.what()));
+            }
+            // Shown even when ProgramStart failed, so that the operator sees the error.
+            if (!FClosing && !(FTray && Options().ProgIcon_ItemIndex() == 1))
+                show();
+            if (startup)
+                startup->close();
+        },
+        true, [this](const QString& message) { ReportError(message); });
+}
+
+void TAuravox::ProgramStart() {
+    // Persisted options and lists are loaded here once their loader exists.
+    FEventViewsActive = true;
+    SetTimersEnabled(true);
+    FProgramStartTime = Clock().Now();
+    WriteEvent(TEventKind::ProgStart, LangText(QStringLiteral("ProgramStart")), false);
+    StartJob(TJobKind::Startup);
+}
+
+void TAuravox::RunStartupJob() {
+    // Automatic recording and the update check join here when they exist.
+    StartJob(TJobKind::Retention);
+}
+
+void TAuravox::SetTimersEnabled(bool enabled) {
+    for (QTimer* timer : {FRecTimer, FShowTimer}) {
+        if (enabled)
+            timer->start();
+        else
+            timer->stop();
+    }
+}
+
+void TAuravox::CreateTimers() {
+    const auto make = [this](const char* name, int interval) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(QString::fromLatin1(name));
+        timer->setInterval(interval);
+        return timer;
+    };
+    FRecTimer = make("RecTimer", 100);
+    FShowTimer = make("ShowTimer", 1000);
+    FPlayTimer = make("PlayTimer", 100);
+    connect(FShowTimer, &QTimer::timeout, this, &TAuravox::ShowTimerTimer);
+    SetJobWork(TJobKind::Startup, [this] { return TJobWork{{}, [this] { RunStartupJob(); }}; });
+}
+
+bool TAuravox::StartJob(TJobKind kind) {
+    const auto it = FJobWork.find(kind);
+    if (it == FJobWork.end())
+        return false;
+    TJobWork work = it->second();
+    TLoggerThread::Start(kind, this, std::move(work.Worker), std::move(work.Main),
+                         [this](const QString& message) { ReportError(message); });
+    return true;
+}
+
+} // namespace av
