@@ -1,0 +1,31 @@
+#pragma once
+
+#include "schedule/LogBlock.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace av {
+
+// Reads the block file, sorted. A missing file or one without "[LogBlocks]" gives no blocks;
+// values that cannot be read take their defaults.
+TLogBlockList LoadBlocksFile(const QString& path);
+
+// The lines of the block file: the heading, then per block Name, Active, AutoDelete, StartTime,
+// StartDate, StartDay and Duration, blocks parted by one empty line. Times in the locale's long
+// time format, dates in its short date format ("0" for none).
+QStringList BlocksFileLines(const TLogBlockList& blocks);
+
+// Writes the block file (folder created when missing). False when it cannot be written.
+bool SaveBlocksFile(const QString& path, const TLogBlockList& blocks);
+
+// A time of day as the block file writes it (the locale's long time format; also its short
+// format and "h:mm:ss"). Nothing when unreadable.
+std::optional<TDateTime> ReadBlockTime(const QString& text);
+// A date as the block file writes it (the locale's short date format; also "dd.mm.yyyy" and
+// "yyyy-mm-dd"). A two-digit year is taken within 50 years of now. Nothing when unreadable.
+std::optional<TDateTime> ReadBlockDate(const QString& text);
+
+} // namespace av
