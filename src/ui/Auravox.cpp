@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -99,6 +100,8 @@ void TAuravox::ConnectGeneralControls() {
         connect(edit, &TDirectoryEdit::FolderPicked, this,
                 [this, storage](const QString& folder) { FolderPicked(storage, folder); });
     }
+    connect(findChild<QPushButton*>(QStringLiteral("SaveSett")), &QPushButton::clicked, this,
+            &TAuravox::SaveSettings);
     FTray = new TTrayControl(this, *FOptions);
     FTerminationSignals = new TTerminationSignals(this);
     connect(FTerminationSignals, &TTerminationSignals::CloseRequested, this,

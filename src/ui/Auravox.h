@@ -58,6 +58,15 @@ public:
     void RunStartupJob();
     void SetTimersEnabled(bool enabled);
 
+    // --- Persisted options ---
+    // Restores options, folders, columns and lists; on trouble asks whether to go on (No ends
+    // the process with exit code 1).
+    void LoadSettings();
+    // Writes options, window position, columns and lists; reports trouble.
+    void SaveSettings();
+    // How the process ends when the operator gives up after a failed load (tests replace it).
+    void SetExitHandler(std::function<void(int)> handler) { FExit = std::move(handler); }
+
     // --- Status ---
     void RefreshStatus();
     void ShowRecordInfo();
@@ -119,6 +128,11 @@ private:
     void RunClosingOrder();
     void FolderPicked(bool storage, const QString& folder);
     QTreeWidget* EventList(TEventList list) const;
+    void LoadSettingsSteps();
+    void SaveSettingsSteps();
+    // The list views whose column widths are kept, with their sections in the columns file.
+    QList<std::pair<QString, QTreeWidget*>> ColumnViews() const;
+    void RestoreDeviceByName(const QString& control, const QString& storedName);
 
     std::unique_ptr<TSettings> FSettings;
     TOptions* FOptions;
@@ -140,6 +154,7 @@ private:
     TTerminationSignals* FTerminationSignals = nullptr;
     TTrayControl* FTray = nullptr;
 
+    std::function<void(int)> FExit;
     std::unique_ptr<TCurrentRecord> FCurrentRecord;
     std::atomic<int> FFinishingCount{0};
     bool FEventViewsActive = false; // event lines reach the lists only while true

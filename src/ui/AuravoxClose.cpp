@@ -45,7 +45,7 @@ void TAuravox::RunClosingOrder() {
     // A running record is stopped and handed to finishing here once recording exists.
     SetTimersEnabled(false);
     FPlayTimer->stop();
-    // The options are saved here once their storage exists.
+    SaveSettings();
     if (FFinishingCount.load() > 0) {
         hide();
         while (FFinishingCount.load() > 0) {

@@ -35,7 +35,7 @@ void TAuravox::Launch() {
 }
 
 void TAuravox::ProgramStart() {
-    // Persisted options and lists are loaded here once their loader exists.
+    LoadSettings();
     FEventViewsActive = true;
     SetTimersEnabled(true);
     FProgramStartTime = Clock().Now();

@@ -5,6 +5,7 @@
 #include "ui/dialogs/ErrorReportForm.h"
 #include "ui/dialogs/MessageDialog.h"
 #include "ui/events/EventListView.h"
+#include "ui/widgets/SPComboBox.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -148,4 +149,32 @@ TEST(TerminationSignals, SigtermBecomesACloseRequest) {
     ::raise(SIGINT);
     ASSERT_TRUE(spy.wait(2000));
     EXPECT_EQ(signals.LastSignal(), SIGINT);
+}
+
+TEST(SPComboBox, ItemIndexSaveAndItemIdFireTheChangeEvent) {
+    TSPComboBox combo;
+    combo.addItems({QStringLiteral("MP3 128"), QStringLiteral("MP3 192"), QStringLiteral("FLAC")});
+    QSignalSpy changes(&combo, &TSPComboBox::Change);
+    combo.setCurrentIndex(1);
+    EXPECT_EQ(changes.count(), 0) << "a plain index change is silent";
+    combo.SetItemIndexSave(1);
+    EXPECT_EQ(changes.count(), 1) << "restoring fires even when the index stays";
+    EXPECT_EQ(combo.ItemID(), QStringLiteral("1,MP3 192"));
+
+    const struct {
+        const char* Id;
+        int Expected;
+    } cases[] = {
+        {"2,flac", 2},    // text at its index
+        {"0,FLAC", 2},    // text moved: the first match
+        {"1,Opus", 1},    // text gone: the index
+        {"0", 0},         // no text
+        {"9,nothing", 0}, // nothing fits: unchanged
+    };
+    for (const auto& c : cases) {
+        combo.SetItemID(QString::fromLatin1(c.Id));
+        EXPECT_EQ(combo.currentIndex(), c.Expected) << c.Id;
+    }
+    combo.clear();
+    EXPECT_EQ(combo.ItemID(), QStringLiteral("-1"));
 }

@@ -546,10 +546,10 @@ TEST_F(TMainWindowTest, ComboBoxAndOptionFollowEachOther) {
     EXPECT_EQ(Options().InFreqBox_ItemIndex(), 4);
     Options().SetInFreqBox_ItemIndex(0);
     EXPECT_EQ(combo->currentText(), QStringLiteral("16000 Hz"));
-    // An index past the list leaves no selection, and the option follows the control.
+    // An index past the list is refused: the selection stays and the option follows it.
     Options().SetInFreqBox_ItemIndex(9);
-    EXPECT_EQ(combo->currentIndex(), -1);
-    EXPECT_EQ(Options().InFreqBox_ItemIndex(), -1);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(Options().InFreqBox_ItemIndex(), 0);
 }
 
 TEST_F(TMainWindowTest, SecondLengthBoxKeyDrivesTheSameControl) {

@@ -1,5 +1,7 @@
 #include "ui/mainwindow/ControlFactory.h"
 
+#include "ui/widgets/SPComboBox.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -45,8 +47,18 @@ QComboBox* MakeCombo(const QString& name, const QStringList& items, int index, Q
     return combo;
 }
 
+TSPComboBox* MakeSPCombo(const QString& name, const QStringList& items, int index,
+                         QWidget* parent) {
+    auto* combo = new TSPComboBox(parent);
+    combo->setObjectName(name);
+    combo->addItems(items);
+    combo->setCurrentIndex(index);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return combo;
+}
+
 QComboBox* MakeNameCombo(const QString& name, QWidget* parent) {
-    QComboBox* combo = MakeCombo(name, {}, -1, parent);
+    QComboBox* combo = MakeSPCombo(name, {}, -1, parent);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(24);
     return combo;

@@ -12,6 +12,10 @@ class QPushButton;
 class QSpinBox;
 class QToolButton;
 class QTreeWidget;
+
+namespace av {
+class TSPComboBox;
+}
 class QWidget;
 
 // Small makers for the main window's controls. Every control gets its objectName, which the
@@ -24,6 +28,8 @@ QLabel* MakePanel(const QString& name, QWidget* parent);
 QCheckBox* MakeCheck(const QString& name, const QString& caption, bool checked, QWidget* parent);
 // A drop-down list without free text.
 QComboBox* MakeCombo(const QString& name, const QStringList& items, int index, QWidget* parent);
+// A drop-down list whose restored selection fires its change event (TSPComboBox).
+TSPComboBox* MakeSPCombo(const QString& name, const QStringList& items, int index, QWidget* parent);
 // A list of names filled at run time (devices, encoders): a fixed width, long names elided.
 QComboBox* MakeNameCombo(const QString& name, QWidget* parent);
 QSpinBox* MakeSpin(const QString& name, int minimum, int maximum, int value, QWidget* parent);

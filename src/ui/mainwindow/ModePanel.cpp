@@ -3,6 +3,7 @@
 #include "ui/mainwindow/ControlFactory.h"
 #include "ui/mainwindow/SettingsPanels.h"
 #include "ui/widgets/RadioGroup.h"
+#include "ui/widgets/SPComboBox.h"
 
 #include "time/Clock.h"
 
@@ -222,7 +223,7 @@ QWidget* CreateModePanel(QWidget* parent) {
 
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    QComboBox* length = MakeCombo(QStringLiteral("LengthBox"), BlockLengths(), 6, panel);
+    QComboBox* length = MakeSPCombo(QStringLiteral("LengthBox"), BlockLengths(), 6, panel);
     length->setMaxVisibleItems(length->count()); // all shown without scrolling
     AddRow(form, QStringLiteral("Размер блока по умолчанию"), length);
 

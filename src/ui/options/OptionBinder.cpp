@@ -2,6 +2,7 @@
 
 #include "options/Options.h"
 
+#include <QComboBox>
 #include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -75,6 +76,13 @@ bool TOptionBinder::Bind(const QString& field, QObject* control, const QString& 
     if (qtProperty.isValid() && qtProperty.hasNotifySignal()) {
         binding.Read = [control, qtProperty] { return qtProperty.read(control); };
         binding.Write = [control, qtProperty](const QVariant& value) {
+            // A filled list refuses an index past its end instead of losing its selection,
+            // so a damaged stored index leaves the default.
+            if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->count() > 0) {
+                const int index = value.toInt();
+                if (index < 0 || index >= combo->count())
+                    return;
+            }
             qtProperty.write(control, value);
         };
         Add(std::move(binding), qtProperty.notifySignal());

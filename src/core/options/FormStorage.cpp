@@ -1,0 +1,92 @@
+#include "options/FormStorage.h"
+
+#include "options/Options.h"
+#include "settings/IniFile32.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace av {
+
+namespace {
+
+std::optional<QVariant> ParseAs(QMetaType type, const QString& text) {
+    switch (type.id()) {
+    case QMetaType::Bool:
+        if (text.compare(u"True", Qt::CaseInsensitive) == 0)
+            return QVariant(true);
+        if (text.compare(u"False", Qt::CaseInsensitive) == 0)
+            return QVariant(false);
+        return std::nullopt;
+    case QMetaType::Int: {
+        bool ok = false;
+        const int whole = text.toInt(&ok);
+        if (ok)
+            return QVariant(whole);
+        // A number field may have been stored with a fraction.
+        const double number = QLocale::c().toDouble(text, &ok);
+        if (ok && std::isfinite(number) && std::fabs(number) < std::numeric_limits<int>::max())
+            return QVariant(static_cast<int>(std::lround(number)));
+        return std::nullopt;
+    }
+    case QMetaType::Double: {
+        bool ok = false;
+        const double number = QLocale::c().toDouble(text, &ok);
+        if (ok && std::isfinite(number))
+            return QVariant(number);
+        return std::nullopt;
+    }
+    case QMetaType::QString:
+        return QVariant(text);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QString TFormStorage::ValueText(const QVariant& value) {
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return value.toString();
+    }
+}
+
+void TFormStorage::Save(TIniFile32& ini) const {
+    for (const TOptionProperty& property : TOptions::Properties())
+        ini.WriteString(FSection, property.Name(), ValueText(FOptions.Value(property.Name())));
+    for (const QString& name : TOptions::StoredValueNames())
+        ini.WriteString(FSection, name, ValueText(FOptions.Value(name)));
+}
+
+bool TFormStorage::LoadOne(const TIniFile32& ini, const QString& key) {
+    if (!ini.ValueExists(FSection, key))
+        return true;
+    const QString text = ini.ReadString(FSection, key, QString());
+    if (text.isEmpty())
+        return true;
+    const auto value = ParseAs(TOptions::TypeOf(key), text);
+    return value && FOptions.SetValue(key, *value);
+}
+
+QStringList TFormStorage::Load(const TIniFile32& ini) {
+    QStringList unreadable;
+    for (const TOptionProperty& property : TOptions::Properties()) {
+        if (!LoadOne(ini, property.Name()))
+            unreadable.append(property.Name());
+    }
+    for (const QString& name : TOptions::StoredValueNames()) {
+        if (!LoadOne(ini, name))
+            unreadable.append(name);
+    }
+    return unreadable;
+}
+
+} // namespace av

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QTreeWidget;
+
+namespace av {
+
+// Column widths of a list view in the columns file: "Count", "Width<n>" and "Id<n>" (only
+// for identifiers other than 0). The older key "Width[<n>]" wins when present. Errors are
+// ignored: the designed widths stay.
+void SaveColumns(const QString& file, const QString& section, const QTreeWidget* view);
+void LoadColumns(const QString& file, const QString& section, QTreeWidget* view, bool adjust);
+
+// A column's identifier, kept in its header item.
+int ColumnId(const QTreeWidget* view, int column);
+void SetColumnId(QTreeWidget* view, int column, int id);
+
+} // namespace av
