@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtEndian>
+
+class QIODevice;
+
+namespace av {
+
+// RIFF chunk tags and fixed sizes of the headers this stream writes and reads.
+inline constexpr char kTagRiff[] = "RIFF";
+inline constexpr char kTagRf64[] = "RF64";
+inline constexpr char kTagBw64[] = "BW64"; // ITU BS.2088: RF64's layout under another name
+inline constexpr char kTagWave[] = "WAVE";
+inline constexpr char kTagFmt[] = "fmt ";
+inline constexpr char kTagData[] = "data";
+inline constexpr char kTagJunk[] = "JUNK";
+inline constexpr char kTagDs64[] = "ds64";
+inline constexpr qint64 kRiffHeaderSize = 12; // tag, size, form type
+inline constexpr qint64 kChunkHeaderSize = 8; // tag, size
+inline constexpr qint64 kDs64BodySize = 28;   // RIFF size, data size, sample count, table length
+inline constexpr quint32 kSizeUnknown =
+    0xFFFFFFFF; // a 32-bit size that does not fit; RF64's marker
+
+// Where the parts of an existing WAV header lie in its inner stream.
+struct TWaveLayout {
+    QByteArray Format;        // body of the "fmt " chunk
+    qint64 ReservePos = -1;   // a "JUNK" or "ds64" chunk of 28 bytes or more right after "WAVE"
+                              // (room for RF64's ds64 chunk), or -1
+    qint64 DataHeaderPos = 0; // the "data" chunk header
+    qint64 DataStart = 0;     // the first sound byte
+    qint64 DataSize = -1;     // as the header gives it (from ds64 in RF64); -1 when the header
+                              // says the size does not fit, so the data runs to the end
+};
+
+// Walks the chunks of the WAV header that starts at startPos, up to the "data" chunk header.
+// Raises EWaveStreamError when the stream holds no WAV header, or when the "fmt " chunk is
+// missing or shorter than 16 bytes ("Format is invalid"), and EInOutError when it cannot be read.
+TWaveLayout ReadWaveLayout(QIODevice& stream, qint64 startPos);
+
+// Inner stream access that raises EInOutError, naming what failed and the device's reason.
+void SeekInner(QIODevice& stream, qint64 pos);
+void WriteInner(QIODevice& stream, const QByteArray& bytes);
+qint64 WriteInner(QIODevice& stream, const char* data, qint64 count); // returns count
+qint64 ReadInner(QIODevice& stream, char* data, qint64 count);        // returns count read
+
+inline void AppendTag(QByteArray& bytes, const char (&tag)[5]) {
+    bytes.append(tag, 4);
+}
+
+template <typename T> void AppendLittleEndian(QByteArray& bytes, T value) {
+    char raw[sizeof(T)];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, sizeof(T));
+}
+
+} // namespace av
