@@ -1,0 +1,20 @@
+#pragma once
+
+#include "time/DateTime.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace av {
+
+// A date-time as a description file holds it: rounded to the nearest second, the locale's short
+// date, a blank and its long time; only the date when the time is exactly midnight.
+QString DescriptionDateText(TDateTime value);
+
+// Reads a date, or a date and a time, written by the locale's conventions (short date; long or
+// short time). Nothing when the text is not such a date. A two-digit year is put in the century
+// that brings it within 50 years of the current year, since Qt alone would read "17" as 1917.
+std::optional<TDateTime> ReadDescriptionDate(const QString& text);
+
+} // namespace av
