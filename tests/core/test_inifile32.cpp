@@ -364,7 +364,8 @@ TEST_F(IniFile32Test, LineBreaksInWrittenTextCannotForgeLines) {
     const TIniFile32 reloaded(path, false);
     EXPECT_EQ(reloaded.Lines().size(), 2);
     EXPECT_FALSE(reloaded.SectionExists("B"));
-    EXPECT_EQ(reloaded.ReadString("A", "k", ""), "x  [B] y=1");
+    // Each line break, CR LF included, becomes one blank.
+    EXPECT_EQ(reloaded.ReadString("A", "k", ""), "x [B] y=1");
 }
 
 TEST_F(IniFile32Test, AutoSaveWritesAtOnceIntoNewFolders) {

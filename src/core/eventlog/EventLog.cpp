@@ -39,15 +39,6 @@ std::optional<TDateTime> ReadTimeOfDay(const QString& text) {
 
 } // namespace
 
-QString OneLineText(const QString& text) {
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    // A lone CR or LF would break the three-line record of the event in the day file.
-    line.replace(u'\r', u' ');
-    line.replace(u'\n', u' ');
-    return line;
-}
-
 TEventLog::TEventLog(const TSettings& settings, TLineSink sink)
     : FSettings(settings), FSink(std::move(sink)) {}
 

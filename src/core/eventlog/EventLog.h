@@ -1,6 +1,7 @@
 #pragma once
 
 #include "eventlog/EventKind.h"
+#include "files/TextFiles.h"
 #include "time/DateTime.h"
 
 #include <QList>
@@ -52,9 +53,6 @@ private:
     QMutex FEventLock; // keeps the three lines of one event together and orders the events
     std::atomic<double> FJournalDate{0};
 };
-
-// An event text as one line: line breaks become blanks.
-QString OneLineText(const QString& text);
 
 // The events of a day file in file order. Reading stops at a "MessTime" that is not a time;
 // Error then says so and Lines holds the events read until then.

@@ -39,4 +39,13 @@ QStringList ReadTextLines(const QString& path) {
     return lines;
 }
 
+QString OneLineText(const QString& text) {
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    // A lone CR or LF would still split the line.
+    line.replace(u'\r', u' ');
+    line.replace(u'\n', u' ');
+    return line;
+}
+
 } // namespace av

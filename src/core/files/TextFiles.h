@@ -17,6 +17,9 @@ public:
 // created when missing. A failure raises EInOutError when raiseErrors is set, else it is dropped.
 void AppendLines(const QStringList& lines, const QString& path, bool raiseErrors);
 
+// A text as one line of a line-based file: each line break (CR LF, CR or LF) becomes a blank.
+QString OneLineText(const QString& text);
+
 // The lines of a UTF-8 text file with LF or CR LF line ends; nothing when it cannot be read.
 QStringList ReadTextLines(const QString& path);
 

@@ -1,5 +1,7 @@
 #include "journal/JournalRec.h"
 
+#include "files/FileOperations.h"
+
 #include "files/TextFiles.h"
 #include "journal/DescriptionDates.h"
 #include "journal/SoundFileInfo.h"
@@ -17,18 +19,6 @@ namespace {
 
 bool KeyIs(const QString& key, const char* name) {
     return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-QString OneLine(QString value) {
-    value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    value.replace(u'\r', u' ');
-    value.replace(u'\n', u' ');
-    return value;
-}
-
-void DeleteFileIfThere(const QString& path) {
-    if (!path.isEmpty() && QFileInfo(path).isFile())
-        QFile::remove(path);
 }
 
 } // namespace
@@ -71,12 +61,12 @@ bool TJournalRec::LoadFromFile(const QString& path) {
 
 QStringList TJournalRec::DescriptionLines() const {
     return {
-        QStringLiteral("FileName=") + OneLine(FileName),
+        QStringLiteral("FileName=") + OneLineText(FileName),
         QStringLiteral("Start=") + DescriptionDateText(Start),
         QStringLiteral("Stop=") + DescriptionDateText(Stop),
-        QStringLiteral("Description=") + OneLine(Description),
-        QStringLiteral("Encoder=") + OneLine(Encoder),
-        QStringLiteral("Format=") + OneLine(Format),
+        QStringLiteral("Description=") + OneLineText(Description),
+        QStringLiteral("Encoder=") + OneLineText(Encoder),
+        QStringLiteral("Format=") + OneLineText(Format),
     };
 }
 
@@ -95,8 +85,8 @@ void TJournalRec::SaveToFile(const QString& path) {
 }
 
 void TJournalRec::DeleteFiles() const {
-    DeleteFileIfThere(InfFileName);
-    DeleteFileIfThere(FilePath);
+    DeleteFileIfExists(InfFileName);
+    DeleteFileIfExists(FilePath);
 }
 
 TDateTime TJournalRec::Duration() const {

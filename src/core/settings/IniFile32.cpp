@@ -1,5 +1,7 @@
 #include "settings/IniFile32.h"
 
+#include "files/TextFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,13 +62,8 @@ qsizetype FindKey(const QStringList& lines, qsizetype first, qsizetype end, cons
     return NotFound;
 }
 
-// A line break inside a name or value would split the line on the next load and could
-// even forge a header, so it is flattened to a blank.
-QString OneLine(QString text) {
-    text.replace(u'\r', u' ');
-    text.replace(u'\n', u' ');
-    return text;
-}
+// A line break inside a name or value would split the line on the next load and could even forge
+// a header, so values are written with OneLineText.
 
 std::optional<quint64> ParseDigits(QStringView text, unsigned base) {
     if (text.isEmpty())
@@ -196,12 +193,12 @@ double TIniFile32::ReadFloat(const QString& section, const QString& key, double 
 }
 
 void TIniFile32::WriteString(const QString& section, const QString& key, const QString& value) {
-    const QString line = OneLine(key) + u'=' + OneLine(value);
+    const QString line = OneLineText(key) + u'=' + OneLineText(value);
     const qsizetype header = FindSection(FLines, section);
     if (header == NotFound) {
         if (!FLines.isEmpty())
             FLines.append(QString());
-        FLines.append(HeaderOf(OneLine(section)));
+        FLines.append(HeaderOf(OneLineText(section)));
         FLines.append(line);
     } else {
         const qsizetype end = SectionEnd(FLines, header);

@@ -1,0 +1,88 @@
+#include "files/FileOperations.h"
+
+#include "settings/PathUtils.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace av {
+
+namespace {
+
+// Copies the source into a temporary file beside the target and renames it over the target,
+// so the target is either the old file or the whole copy.
+bool CopyReplacing(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    constexpr qint64 chunkSize = 1 << 20;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(chunkSize);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return false; // QSaveFile drops its temporary file when not committed
+        if (out.write(chunk) != chunk.size())
+            return false;
+    }
+    return out.commit();
+}
+
+} // namespace
+
+bool DeleteFileIfExists(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return false;
+    QFile::remove(path);
+    return !QFileInfo::exists(path);
+}
+
+bool MoveFileReplacing(const QString& source, const QString& target) {
+    const QFileInfo from(source);
+    if (target.isEmpty() || !from.isFile())
+        return false;
+    // The same file by another spelling: copying it onto itself and deleting the source
+    // would lose it. Letter case counts, as it does for Linux file names.
+    const QFileInfo to(target);
+    if (to.exists() && to.canonicalFilePath() == from.canonicalFilePath())
+        return false;
+    if (!EnsureFolderOf(target))
+        return false;
+    const QByteArray sourceName = QFile::encodeName(source);
+    const QByteArray targetName = QFile::encodeName(target);
+    // rename() replaces an existing target in one step.
+    if (std::rename(sourceName.constData(), targetName.constData()) == 0)
+        return QFileInfo(target).isFile();
+    if (errno != EXDEV)
+        return false;
+    if (!CopyReplacing(source, target))
+        return false;
+    if (!QFile::remove(source)) {
+        // A source that stays would be stored a second time; keep only the original.
+        QFile::remove(target);
+        return false;
+    }
+    return QFileInfo(target).isFile();
+}
+
+bool WaitForFile(const QString& path, std::chrono::milliseconds limit) {
+    const QDeadlineTimer deadline(limit);
+    do {
+        QThread::msleep(100);
+        if (QFileInfo(path).isFile())
+            return true;
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+} // namespace av

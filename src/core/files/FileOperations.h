@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+namespace av {
+
+// Deletes the file when it exists (never a folder). True when it existed and is gone now;
+// failures are not reported.
+bool DeleteFileIfExists(const QString& path);
+
+// Moves a file, replacing a file of the target's name; the target's folder is created with all
+// missing parents. False when the source is no file or both paths name the same file. Across
+// file systems the file is copied beside the target, put in its place and only then is the
+// source deleted, so a failed copy never loses the source. True when the target exists after a
+// successful move.
+bool MoveFileReplacing(const QString& source, const QString& target);
+
+// Sleeps in steps of 100 ms until the file exists or the limit has passed. True when it exists.
+bool WaitForFile(const QString& path,
+                 std::chrono::milliseconds limit = std::chrono::milliseconds(60000));
+
+} // namespace av
