@@ -4,6 +4,7 @@
 #include "ui/mainwindow/SettingsPanels.h"
 #include "ui/widgets/RadioGroup.h"
 #include "ui/widgets/SPComboBox.h"
+#include "ui/widgets/TimePicker.h"
 
 #include "time/Clock.h"
 
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -38,10 +38,9 @@ QGroupBox* MakeTimeList(const QString& name, const QString& title, const QString
     list->setSortingEnabled(true); // "hh:nn:ss" texts sort as times
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(list, 1);
-    auto* pick = new QTimeEdit(group);
+    auto* pick = new TSPHMSTimePicker(group);
     pick->setObjectName(pickName);
-    pick->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    layout->addWidget(pick);
+    layout->addWidget(pick, 0, Qt::AlignLeft);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(MakeButton(addName, QStringLiteral("Добавить"), group));
     buttons->addWidget(MakeButton(delName, QStringLiteral("Удалить"), group));

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "schedule/TimeList.h"
+
+#include <QObject>
+#include <QString>
+
+class QAbstractButton;
+class QListWidget;
+class QWidget;
+
+namespace av {
+
+class TSPTimePickerCustom;
+
+// Drives the start and stop lists of continuous mode: the two list boxes, their time pickers
+// and add and delete buttons. The lists live in their files and in this object; every change
+// is written at once and announced, so that the window recomputes the next start or stop.
+class TTimeListsController : public QObject {
+    Q_OBJECT
+
+public:
+    enum class TSide { Start, Stop };
+
+    // Finds StartTimeList, StopTimeList, StartTimePick, StopTimePick, AddTimeBut, DelTimeBut,
+    // AddStopTimeBut and DelStopTimeBut below root.
+    TTimeListsController(QWidget* root, QString startTimesFile, QString stopTimesFile,
+                         QObject* parent = nullptr);
+
+    const TTimeList& StartTimes() const { return FSides[0].List; }
+    const TTimeList& StopTimes() const { return FSides[1].List; }
+    const TTimeList& Times(TSide side) const { return Part(side).List; }
+
+    // Clears the list box and fills it from its file; announces nothing (the window
+    // recomputes after all options are loaded).
+    void LoadStartTimes() { Load(TSide::Start); }
+    void LoadStopTimes() { Load(TSide::Stop); }
+    void Load(TSide side);
+    // Writes the list to its file, then announces the change. False when the file could not
+    // be written: the change then lives in the list box for this run only.
+    bool SaveStartTimes() { return Save(TSide::Start); }
+    bool SaveStopTimes() { return Save(TSide::Stop); }
+    bool Save(TSide side);
+
+    // The picker's time is added at its sorted place, the focus goes back to the picker's
+    // hour field and the list is saved. A time already listed changes nothing.
+    void AddTime(TSide side);
+    // Removes the selected entries and saves the list.
+    void DeleteSelected(TSide side);
+
+    QListWidget* View(TSide side) const { return Part(side).View; }
+    TSPTimePickerCustom* Picker(TSide side) const { return Part(side).Pick; }
+
+Q_SIGNALS:
+    // The start list was saved; the next start is due for recomputing.
+    void StartListChanged();
+    // The stop list was saved; the next stop is due for recomputing.
+    void StopListChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct TPart {
+        TTimeList List;
+        QString File;
+        QListWidget* View = nullptr;
+        TSPTimePickerCustom* Pick = nullptr;
+    };
+
+    TPart& Part(TSide side) { return FSides[side == TSide::Start ? 0 : 1]; }
+    const TPart& Part(TSide side) const { return FSides[side == TSide::Start ? 0 : 1]; }
+    void Connect(TSide side, QWidget* root, const char* list, const char* pick, const char* add,
+                 const char* del);
+    // The list box shows the list's entries, in the list's order.
+    void Show(TSide side);
+
+    TPart FSides[2];
+};
+
+} // namespace av
