@@ -111,8 +111,10 @@ TEST_F(ProgramFlowTest, LiveListKeepsLogCountLines) {
     Options().SetLogCount_Value(3);
     for (int i = 0; i < 5; ++i)
         FWindow->WriteEvent(TEventKind::Info, QStringLiteral("info %1").arg(i), false);
-    ASSERT_TRUE(WaitFor(
-        [this] { return LogView()->topLevelItem(0)->text(2) == QStringLiteral("info 4"); }));
+    ASSERT_TRUE(WaitFor([this] {
+        const QTreeWidgetItem* top = LogView()->topLevelItem(0);
+        return top && top->text(2) == QStringLiteral("info 4");
+    }));
     EXPECT_EQ(LogView()->topLevelItemCount(), 3);
     EXPECT_EQ(DayFile().size(), 6) << "the file keeps every event";
 }
