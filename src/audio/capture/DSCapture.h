@@ -1,0 +1,135 @@
+#pragma once
+
+#include "audio/capture/CaptureBackend.h"
+#include "audio/capture/DSResult.h"
+#include "audio/capture/ThreadedTimer.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace av {
+
+class TCaptureRing;
+
+// Receives each chunk as a pointer to its bytes and their count.
+using TFNCallBack = std::function<void(const char* buffer, int size)>;
+// Receives each chunk as a stream holding exactly the chunk, positioned at 0. The handler may
+// read and seek it but must not keep it: it is cleared once the handler returns.
+using TFNCallBack2 = std::function<void(QBuffer& stream)>;
+using TErrorMessage = std::function<void(const QString& errorMsg)>;
+// Reports sound lost because the ring was overrun (the main thread fell behind by more than the
+// ring holds): the bytes skipped and their length in milliseconds.
+using TOverrunEvent = std::function<void(qint64 lostBytes, qint64 lostMs)>;
+
+// Records PCM sound from one capture device. The backend fills a ring of a few seconds; a
+// synchronized threaded timer looks at it and hands every complete chunk to the owner on the
+// main thread. Configure it while closed; Open applies the settings. Main thread only.
+class TDSCapture {
+public:
+    // Enumerates the devices of the backend (the system's PulseAudio when none is given).
+    explicit TDSCapture(std::unique_ptr<TCaptureBackend> backend = nullptr);
+    ~TDSCapture();
+    TDSCapture(const TDSCapture&) = delete;
+    TDSCapture& operator=(const TDSCapture&) = delete;
+
+    // True between a successful Open and Close.
+    bool Active() const { return FActive; }
+    int DeviceIndex() const { return FDeviceIndex; }
+    void SetDeviceIndex(int value) { FDeviceIndex = value; }
+    // Length of the ring in milliseconds.
+    int BufferMSec() const { return FBufferMSec; }
+    void SetBufferMSec(int value) { FBufferMSec = value; }
+    // Number of chunks the ring is divided into.
+    int BuffersCount() const { return FBuffersCount; }
+    void SetBuffersCount(int value) { FBuffersCount = value; }
+    int SamplesPerSec() const { return FSamplesPerSec; }
+    void SetSamplesPerSec(int value) { FSamplesPerSec = value; }
+    int Channels() const { return FChannels; }
+    void SetChannels(int value) { FChannels = value; }
+    int BitsPerSample() const { return FBitsPerSample; }
+    void SetBitsPerSample(int value) { FBitsPerSample = value; }
+    // Ring size in bytes, as of the last UpdateFormat (Open runs it).
+    int MainBufferSize() const { return FMainBufferSize; }
+    // Chunk size in bytes, as of the last UpdateFormat.
+    int BufferSize() const { return FBufferSize; }
+    // Text of the last failed call of the sound service; empty after a successful one.
+    const QString& LastError() const { return FLastError; }
+    const TCaptureFormat& Format() const { return FFormat; }
+
+    void SetOnBufferFilled(TFNCallBack handler) { FOnBufferFilled = std::move(handler); }
+    void SetOnBufferFilled2(TFNCallBack2 handler) { FOnBufferFilled2 = std::move(handler); }
+    // Kept for the owner's wiring; capture failures are reported through LastError instead.
+    void SetOnError(TErrorMessage handler) { FOnError = std::move(handler); }
+    void SetOnOverrun(TOverrunEvent handler) { FOnOverrun = std::move(handler); }
+    // Receives exceptions raised by the chunk handlers (the chunk is then delivered again).
+    void SetOnException(TThreadedTimer::TExceptionReport report);
+
+    // Starts capturing with the current settings; false with LastError set on failure.
+    bool Open();
+    // Stops capturing; sound captured but not yet delivered is dropped.
+    void Close();
+    // Fills the format record and derives the sizes and the timer's interval.
+    void UpdateFormat();
+    // One look at the ring (the timer's tick, on the main thread): delivers at most one chunk.
+    void Poll();
+
+    // The device's Name, or empty when index is outside the list.
+    QString GetDeviceName(int index) const;
+    int DeviceCount() const { return static_cast<int>(FDevices.size()); }
+    const QList<TDSDevice>& Devices() const { return FDevices; }
+
+    // Byte offsets in the ring of the next chunk to deliver and of the one after it.
+    int ReadOffset() const { return FReadOffset; }
+    int NextOffset() const { return FNextOffset; }
+    TThreadedTimer& Timer() { return *FTimer; }
+    TCaptureBackend& Backend() { return *FBackend; }
+
+private:
+    // Sets LastError from a result code; true for success. detail (the service's own text of
+    // the failure) is added in parentheses.
+    bool ResultText(TDSResult code, const QString& detail = QString());
+    // ResultText of a backend call, with the backend's own text of a failure.
+    bool BackendResult(TDSResult code);
+    // Skips whole chunks the writer has overwritten or is about to; reports the loss.
+    void RecoverFromOverrun(quint64 written);
+    void ReleaseBuffer();
+
+    std::unique_ptr<TCaptureBackend> FBackend;
+    QList<TDSDevice> FDevices; // as enumerated at construction; not refreshed
+    QString FEnumerationError; // the service's text when enumeration failed, else empty
+    bool FDeviceOpen = false;  // the capture object exists (kept from Open to the next Open)
+    std::shared_ptr<TCaptureRing> FRing; // the capture buffer; null while closed
+
+    bool FActive = false;
+    int FDeviceIndex = 0;
+    int FBufferMSec = 1000;
+    int FBuffersCount = 10;
+    int FSamplesPerSec = 44100;
+    int FChannels = 2;
+    int FBitsPerSample = 16;
+    int FMainBufferSize = 0;
+    int FBufferSize = 0;
+    QString FLastError;
+    TCaptureFormat FFormat;
+
+    int FReadOffset = 0;
+    int FNextOffset = 0;
+    quint64 FDelivered = 0; // stream bytes delivered or skipped; ReadOffset = this mod ring size
+
+    TFNCallBack FOnBufferFilled;
+    TFNCallBack2 FOnBufferFilled2;
+    TErrorMessage FOnError;
+    TOverrunEvent FOnOverrun;
+
+    QByteArray FStreamData; // backs FStream; reused for every delivery
+    QBuffer FStream;
+    QByteArray FBlock; // the chunk copied out of the ring; reused for every delivery
+    std::unique_ptr<TThreadedTimer> FTimer;
+};
+
+} // namespace av

@@ -1,0 +1,247 @@
+#include "audio/capture/PulseCaptureBackend.h"
+
+#include "audio/capture/CaptureRing.h"
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
+
+#include <limits>
+
+namespace av {
+
+namespace {
+
+// The server hands captured sound over in pieces of about this length: short enough that a
+// chunk is complete soon after its sound was made, long enough to keep wake-ups few.
+constexpr int FragmentMs = 20;
+
+constexpr auto DefaultAttr = std::numeric_limits<uint32_t>::max();
+
+struct TSourceListing {
+    explicit TSourceListing(TPulseConnection* connection) : Connection(connection) {}
+    TPulseConnection* Connection;
+    QByteArray DefaultName;
+    QList<TDSDevice> Devices;
+    bool Failed = false;
+};
+
+void OnServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
+    auto* listing = static_cast<TSourceListing*>(userdata);
+    if (info != nullptr && info->default_source_name != nullptr)
+        listing->DefaultName = info->default_source_name;
+    listing->Connection->Signal();
+}
+
+void OnSourceInfo(pa_context*, const pa_source_info* info, int eol, void* userdata) {
+    auto* listing = static_cast<TSourceListing*>(userdata);
+    if (eol < 0)
+        listing->Failed = true;
+    if (eol != 0) {
+        listing->Connection->Signal();
+        return;
+    }
+    const QString name = QString::fromUtf8(info->name);
+    const QString description =
+        info->description != nullptr ? QString::fromUtf8(info->description) : name;
+    // The default source leads the list, as the platform's default capture device.
+    if (listing->DefaultName == info->name)
+        listing->Devices.prepend({description, name});
+    else
+        listing->Devices.append({description, name});
+}
+
+void OnStreamState(pa_stream*, void* userdata) {
+    static_cast<TPulseConnection*>(userdata)->Signal();
+}
+
+struct TSuccess {
+    TPulseConnection* Connection;
+    bool Success = false;
+};
+
+void OnSuccess(pa_stream*, int success, void* userdata) {
+    auto* result = static_cast<TSuccess*>(userdata);
+    result->Success = success != 0;
+    result->Connection->Signal();
+}
+
+} // namespace
+
+std::unique_ptr<TCaptureBackend> MakeSystemCaptureBackend() {
+    return std::make_unique<TPulseCaptureBackend>();
+}
+
+TPulseCaptureBackend::~TPulseCaptureBackend() {
+    CloseDevice();
+}
+
+TDSResult TPulseCaptureBackend::Fail(int error, TPulseStage stage, const QString& detail) {
+    FErrorText = PulseErrorText(error);
+    if (!detail.isEmpty())
+        FErrorText += QStringLiteral(" (") + detail + QStringLiteral(")");
+    return DSResultOfPulseError(error, stage);
+}
+
+QList<TDSDevice> TPulseCaptureBackend::EnumerateDevices() {
+    FErrorText.clear();
+    TPulseConnection connection;
+    if (const int error = connection.Connect(); error != 0) {
+        Fail(error, TPulseStage::Connect);
+        return {};
+    }
+    TSourceListing listing(&connection);
+    TPulseConnection::TLock lock(connection);
+    int error = connection.WaitFor(
+        pa_context_get_server_info(connection.Context(), OnServerInfo, &listing));
+    if (error == 0)
+        error = connection.WaitFor(
+            pa_context_get_source_info_list(connection.Context(), OnSourceInfo, &listing));
+    if (error == 0 && listing.Failed)
+        error = connection.LastError();
+    if (error != 0) {
+        Fail(error, TPulseStage::Connect);
+        return {};
+    }
+    return listing.Devices;
+}
+
+TDSResult TPulseCaptureBackend::OpenDevice(const QString& id) {
+    CloseDevice();
+    FErrorText.clear();
+    auto connection = std::make_unique<TPulseConnection>();
+    if (const int error = connection->Connect(); error != 0)
+        return Fail(error, TPulseStage::Connect);
+    const QByteArray sourceName = id.toUtf8();
+    if (!sourceName.isEmpty()) {
+        // A source listed at start-up may be gone since; say so now rather than at the stream.
+        TSourceListing listing(connection.get());
+        TPulseConnection::TLock lock(*connection);
+        int error = connection->WaitFor(pa_context_get_source_info_by_name(
+            connection->Context(), sourceName.constData(), OnSourceInfo, &listing));
+        if (error == 0 && (listing.Failed || listing.Devices.isEmpty()))
+            error = connection->LastError();
+        if (error != 0)
+            return Fail(error, TPulseStage::Connect, QStringLiteral("source ") + id);
+    }
+    FConnection = std::move(connection);
+    FSourceName = sourceName;
+    return DSResult::OK;
+}
+
+TDSResult TPulseCaptureBackend::OpenStream(const TCaptureFormat& format,
+                                           const std::shared_ptr<TCaptureRing>& ring) {
+    CloseStream();
+    FErrorText.clear();
+    if (!FConnection)
+        return DSResult::DSERR_UNINITIALIZED;
+    if (!format.IsOffered())
+        return Fail(PA_ERR_NOTSUPPORTED, TPulseStage::Stream,
+                    QStringLiteral("%1 Hz, %2 bit, %3 channels")
+                        .arg(format.SamplesPerSec)
+                        .arg(format.BitsPerSample)
+                        .arg(format.Channels));
+
+    pa_sample_spec spec{};
+    spec.format = format.BitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    spec.rate = static_cast<uint32_t>(format.SamplesPerSec);
+    spec.channels = static_cast<uint8_t>(format.Channels);
+    pa_channel_map channelMap{};
+    pa_channel_map_init_extend(&channelMap, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+
+    pa_buffer_attr attr{};
+    attr.maxlength = DefaultAttr;
+    attr.tlength = DefaultAttr;
+    attr.prebuf = DefaultAttr;
+    attr.minreq = DefaultAttr;
+    attr.fragsize =
+        static_cast<uint32_t>(format.SamplesPerSec * FragmentMs / 1000 * format.BlockAlign);
+
+    TPulseConnection::TLock lock(*FConnection);
+    pa_stream* stream =
+        pa_stream_new(FConnection->Context(), "Air-check capture", &spec, &channelMap);
+    if (stream == nullptr)
+        return Fail(FConnection->LastError(), TPulseStage::Stream);
+    FStream = stream;
+    FRing = ring;
+    FSilence = format.SilenceByte();
+    pa_stream_set_state_callback(stream, OnStreamState, FConnection.get());
+    pa_stream_set_read_callback(stream, OnRead, this);
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+    int error = 0;
+    if (pa_stream_connect_record(stream, FSourceName.isEmpty() ? nullptr : FSourceName.constData(),
+                                 &attr, flags) < 0)
+        error = FConnection->LastError();
+    else
+        error = FConnection->WaitUntil([stream] {
+            const pa_stream_state_t state = pa_stream_get_state(stream);
+            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+        });
+    if (error == 0 && pa_stream_get_state(stream) != PA_STREAM_READY)
+        error = FConnection->LastError();
+    if (error == 0)
+        return DSResult::OK;
+    const TDSResult result = Fail(error, TPulseStage::Stream);
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    FStream = nullptr;
+    FRing.reset();
+    return result;
+}
+
+TDSResult TPulseCaptureBackend::Start() {
+    FErrorText.clear();
+    if (FStream == nullptr)
+        return DSResult::DSERR_UNINITIALIZED;
+    TPulseConnection::TLock lock(*FConnection);
+    TSuccess result{FConnection.get()};
+    int error = FConnection->WaitFor(pa_stream_cork(FStream, 0, OnSuccess, &result));
+    if (error == 0 && !result.Success)
+        error = FConnection->LastError();
+    return error == 0 ? DSResult::OK : Fail(error, TPulseStage::Stream);
+}
+
+void TPulseCaptureBackend::CloseStream() {
+    if (FStream == nullptr)
+        return;
+    {
+        // Under the lock no read callback runs, and after it none will: the ring is free.
+        TPulseConnection::TLock lock(*FConnection);
+        pa_stream_set_state_callback(FStream, nullptr, nullptr);
+        pa_stream_set_read_callback(FStream, nullptr, nullptr);
+        pa_stream_disconnect(FStream);
+        pa_stream_unref(FStream);
+        FStream = nullptr;
+        FRing.reset();
+    }
+}
+
+void TPulseCaptureBackend::CloseDevice() {
+    CloseStream();
+    FConnection.reset();
+    FSourceName.clear();
+}
+
+void TPulseCaptureBackend::OnRead(pa_stream* stream, std::size_t, void* userdata) {
+    auto* self = static_cast<TPulseCaptureBackend*>(userdata);
+    for (;;) {
+        const void* data = nullptr;
+        std::size_t length = 0;
+        if (pa_stream_peek(stream, &data, &length) < 0 || length == 0)
+            return;
+        if (self->FRing) {
+            if (data != nullptr)
+                self->FRing->Write(data, length);
+            else
+                self->FRing->Fill(self->FSilence, length); // a hole: sound the server lost
+        }
+        pa_stream_drop(stream);
+    }
+}
+
+} // namespace av

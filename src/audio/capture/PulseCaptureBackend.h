@@ -1,0 +1,43 @@
+#pragma once
+
+#include "audio/capture/CaptureBackend.h"
+#include "audio/capture/PulseConnection.h"
+
+#include <QByteArray>
+
+struct pa_stream;
+
+namespace av {
+
+// Capture through PulseAudio (or PipeWire's pulse server). Devices are the server's sources
+// (monitors included: an air check often records what a sink plays), named by description and
+// identified by source name, the server's default source first. The record stream's read
+// callback copies into the ring on the server connection's thread and never waits.
+class TPulseCaptureBackend final : public TCaptureBackend {
+public:
+    TPulseCaptureBackend() = default;
+    ~TPulseCaptureBackend() override;
+
+    QList<TDSDevice> EnumerateDevices() override;
+    TDSResult OpenDevice(const QString& id) override;
+    TDSResult OpenStream(const TCaptureFormat& format,
+                         const std::shared_ptr<TCaptureRing>& ring) override;
+    TDSResult Start() override;
+    void CloseStream() override;
+    void CloseDevice() override;
+    QString ErrorText() const override { return FErrorText; }
+
+private:
+    // Records a failure: keeps PulseAudio's text and returns the nearest result code.
+    TDSResult Fail(int error, TPulseStage stage, const QString& detail = QString());
+    static void OnRead(pa_stream* stream, std::size_t bytes, void* userdata);
+
+    std::unique_ptr<TPulseConnection> FConnection; // the capture object; null when released
+    QByteArray FSourceName;                        // the source asked for; empty: the default
+    pa_stream* FStream = nullptr;                  // the capture buffer; null when released
+    std::shared_ptr<TCaptureRing> FRing; // written by OnRead; changed only under the loop lock
+    unsigned char FSilence = 0;          // fills holes the server reports in the stream
+    QString FErrorText;
+};
+
+} // namespace av

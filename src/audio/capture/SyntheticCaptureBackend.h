@@ -1,0 +1,89 @@
+#pragma once
+
+#include "audio/capture/CaptureBackend.h"
+
+#include <QHash>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace av {
+
+// A capture service without sound hardware, for tests: it "captures" a known signal. With
+// Manual pace nothing arrives until the test calls Produce, so a test decides exactly how much
+// sound exists at every moment (a simulated day runs in seconds); with RealTime pace a thread of
+// its own delivers the signal as fast as a sound card would.
+class TSyntheticCaptureBackend final : public TCaptureBackend {
+public:
+    enum class TPace { Manual, RealTime };
+    enum class TSignal {
+        Sine,     // the same sine on every channel
+        Silence,  // the format's silence
+        Counting, // byte n of the stream has the value n mod 256
+    };
+    // The calls whose next use can be made to fail.
+    enum class TStep { Enumerate, OpenDevice, OpenStream, Start };
+
+    explicit TSyntheticCaptureBackend(TPace pace = TPace::Manual,
+                                      QList<TDSDevice> devices = DefaultDevices());
+    ~TSyntheticCaptureBackend() override;
+
+    // Two devices, the default first.
+    static QList<TDSDevice> DefaultDevices();
+
+    // The signal of the next sound produced. amplitude is a share of full scale (0..1).
+    void SetSine(double frequencyHz, double amplitude);
+    void SetSignal(TSignal signal);
+    // Makes the next call of step fail once with code; text is the service's own words.
+    void FailNext(TStep step, TDSResult code, const QString& text);
+
+    // Manual pace: appends exactly ms of sound (whole frames) or exactly count bytes to the
+    // ring. Nothing is appended while no stream runs. Returns the bytes appended.
+    qint64 Produce(int ms);
+    qint64 ProduceBytes(qint64 count);
+
+    // What the capture device asked for, for assertions.
+    QString OpenedDevice() const;
+    TCaptureFormat StreamFormat() const;
+    bool Running() const;
+    // Bytes produced since the stream started.
+    qint64 Produced() const;
+
+    QList<TDSDevice> EnumerateDevices() override;
+    TDSResult OpenDevice(const QString& id) override;
+    TDSResult OpenStream(const TCaptureFormat& format,
+                         const std::shared_ptr<TCaptureRing>& ring) override;
+    TDSResult Start() override;
+    void CloseStream() override;
+    void CloseDevice() override;
+    QString ErrorText() const override;
+
+private:
+    // A failure injected by FailNext, if any, for this step: records its text.
+    bool InjectedFailure(TStep step, TDSResult* code);
+    qint64 ProduceLocked(qint64 count);
+    void RunRealTime();
+    void StopThread();
+
+    const TPace FPace;
+    const QList<TDSDevice> FDevices;
+
+    mutable std::mutex FLock; // guards everything below; the real-time thread takes it too
+    std::condition_variable FWake;
+    TSignal FSignal = TSignal::Sine;
+    double FFrequency = 1000;
+    double FAmplitude = 0.5;
+    QHash<int, QPair<TDSResult, QString>> FFailures; // step -> code and text
+    bool FDeviceOpen = false;
+    QString FDeviceId;
+    std::shared_ptr<TCaptureRing> FRing; // the stream's ring; null when no stream
+    TCaptureFormat FFormat;
+    bool FRunning = false;
+    qint64 FProduced = 0; // bytes since the stream started; sets sine phase and counting value
+    bool FStopThread = false;
+    std::thread FThread;
+    QString FErrorText;
+};
+
+} // namespace av
