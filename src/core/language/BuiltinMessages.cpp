@@ -111,6 +111,10 @@ constexpr std::array kBuiltinMessages = {
                                              "Дата выпуска: %s"},
     TBuiltinMessage{"ServerUpdateDownload", "Скачать"},
     TBuiltinMessage{"ServerUpdateOpen", "Открыть сайт"},
+
+    // Sound lost because the capture buffer was overrun: milliseconds, bytes.
+    TBuiltinMessage{"CaptureOverrun",
+                    "Потеря звука: буфер записи переполнен, пропущено %s мс (%s байт)."},
 };
 
 } // namespace

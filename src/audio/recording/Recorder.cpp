@@ -1,0 +1,309 @@
+#include "audio/recording/Recorder.h"
+
+#include "audio/wave/WaveFileStream.h"
+#include "eventlog/EventLog.h"
+#include "language/Lang.h"
+#include "options/Options.h"
+#include "schedule/BlockLength.h"
+#include "schedule/BlockSearch.h"
+#include "settings/CommonSettings.h"
+#include "settings/PathUtils.h"
+#include "time/Clock.h"
+#include "time/LocaleFormat.h"
+#include "time/TimeFunctions.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace av {
+
+namespace {
+
+const TTimeList EmptyTimes;
+const TLogBlockList EmptyBlocks;
+
+} // namespace
+
+TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& events,
+                     TPrompter& prompter, std::unique_ptr<TCaptureBackend> backend)
+    : FSettings(settings), FOptions(options), FEvents(events), FPrompter(prompter),
+      FCapture(std::make_unique<TDSCapture>(std::move(backend))) {
+    FCapture->SetOnBufferFilled2([this](QBuffer& chunk) { OnCaptureData(chunk); });
+    FCapture->SetOnOverrun([this](qint64 bytes, qint64 ms) { OnOverrun(bytes, ms); });
+    FCapture->SetOnException([this](const QString& message) { Report(message); });
+}
+
+TRecorder::~TRecorder() {
+    CloseCapture();
+}
+
+void TRecorder::SetSchedule(const TTimeList* startTimes, const TTimeList* stopTimes,
+                            const TLogBlockList* blocks) {
+    FStartTimes = startTimes;
+    FStopTimes = stopTimes;
+    FBlocks = blocks;
+}
+
+TRecordMode TRecorder::Mode() const {
+    return RecordModeOf(FOptions.Group_RecordMode_ItemIndex());
+}
+
+std::optional<TRunningRecord> TRecorder::Running() const {
+    if (!IsRecording())
+        return std::nullopt;
+    return TRunningRecord{FCurrentRecord->Stop, FCurrentRecord->Block.get()};
+}
+
+void TRecorder::ComputeNextStart() {
+    FNextStart = av::ComputeNextStart(Mode(), FStartTimes ? *FStartTimes : EmptyTimes,
+                                      FBlocks ? *FBlocks : EmptyBlocks, Clock().Now(), Running());
+    Changed();
+}
+
+void TRecorder::ComputeNextStop() {
+    FNextStop = av::ComputeNextStop(Mode(), FStopTimes ? *FStopTimes : EmptyTimes, Clock().Now(),
+                                    Running());
+    Changed();
+}
+
+void TRecorder::Changed() {
+    if (FHooks.StateChanged)
+        FHooks.StateChanged();
+}
+
+void TRecorder::Report(const QString& message) {
+    if (FHooks.ReportError)
+        FHooks.ReportError(message);
+    else
+        qWarning("%s", qUtf8Printable(message));
+}
+
+bool TRecorder::PrepareRecordFolders() {
+    const TDateTime now = Clock().Now();
+    const std::pair<const char*, QString> folders[] = {
+        {"UnableCreateTmpFolder", FSettings.RecordTempFolder()},
+        {"UnableCreateLogFolder", FSettings.TxtLogFolder(now)},
+        {"UnableCreateRecFolder", FSettings.RecordFolder(now)},
+    };
+    for (const auto& [key, folder] : folders) {
+        if (!EnsureFolderOf(folder)) {
+            FEvents.WriteEvent(TEventKind::Error,
+                               LangText(QString::fromLatin1(key)) + QStringLiteral("\r\n") + folder,
+                               true);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TRecorder::StartRecording(bool automatic) {
+    try {
+        if (FCapture->DeviceCount() == 0 || FOptions.DevList_ItemIndex() < 0) {
+            FEvents.WriteEvent(TEventKind::Error, LangText(QStringLiteral("NoDevicesFound")), true);
+        } else {
+            bool retry = false;
+            if (IsRecording())
+                // An automatic cut in continuous mode keeps the device running into the next file.
+                StopRecordingInternal(automatic, automatic && Mode() == TRecordMode::Continuous);
+            if (PrepareRecordFolders()) {
+                const TDateTime now = Clock().Now();
+                if (Mode() == TRecordMode::Continuous) {
+                    FCurrentRecord = std::make_unique<TCurrentRecord>();
+                    FCurrentRecord->Start = now;
+                    FCurrentRecord->Stop =
+                        ComputeBlockEnd(BlockLengthSeconds(FOptions.LengthBox_ItemIndex()), now,
+                                        FOptions.Check_RoundTime_Checked());
+                } else if (const TLogBlockPtr block =
+                               FindBlockAt(FBlocks ? *FBlocks : EmptyBlocks, now)) {
+                    FCurrentRecord = std::make_unique<TCurrentRecord>();
+                    FCurrentRecord->Start = now;
+                    FCurrentRecord->Stop = BlockRecordStop(*block, now);
+                    FCurrentRecord->Description = block->Name;
+                    FCurrentRecord->Block = block;
+                } else if (!automatic) {
+                    const QString notFound = LangText(QStringLiteral("BlockNotFound"));
+                    if (FOptions.Check_AllowCreateBlocks_Checked()) {
+                        retry = FPrompter.Ask(notFound + QStringLiteral("\r\n") +
+                                              LangText(QStringLiteral("CreateNewBlock"))) &&
+                                FHooks.CreateBlockForNow && FHooks.CreateBlockForNow();
+                    } else {
+                        FPrompter.Show(notFound, TMsgKind::Warning, TMsgButton::Ok);
+                    }
+                }
+                if (FCurrentRecord) {
+                    const bool space =
+                        !FHooks.CheckRecordSpace || FHooks.CheckRecordSpace(!automatic);
+                    if (space && OpenCapture()) {
+                        if (FCapture->Active() || FCapture->Open()) {
+                            FEvents.WriteEvent(TEventKind::BlockStart,
+                                               LangText(QStringLiteral("BlockStart")) + u' ' +
+                                                   FCurrentRecord->RangeText(),
+                                               false);
+                            FCurrentRecord->Active = true;
+                        } else {
+                            const QString error = FCapture->LastError();
+                            FWaveStream.reset();
+                            QFile::remove(FCurrentRecord->WavFile);
+                            FEvents.WriteEvent(TEventKind::Error, error, !automatic);
+                        }
+                    }
+                }
+            }
+            if (retry) {
+                StartRecording(false);
+                return;
+            }
+        }
+    } catch (const std::exception& e) {
+        Report(QString::fromUtf8(e.what()));
+    }
+    if (FCurrentRecord && !FCurrentRecord->Active) {
+        if (FWaveStream) {
+            FWaveStream.reset();
+            QFile::remove(FCurrentRecord->WavFile);
+        }
+        FCurrentRecord.reset();
+    }
+    // A device kept running across a cut that found no next record stops here.
+    if (!IsRecording())
+        CloseCapture();
+    ComputeNextStart();
+    ComputeNextStop();
+}
+
+QString TRecorder::WavFileFor(TDateTime start) const {
+    const QString base =
+        FSettings.RecordTempFolder() + FormatDateTime(QStringLiteral("yyyymmdd-hhnnss"), start);
+    QString name = base + QStringLiteral(".wav");
+    // A record started in the same second as one still waiting for finishing gets a suffix
+    // rather than replacing that file.
+    for (int n = 1; QFileInfo::exists(name); ++n)
+        name = base + QStringLiteral("-%1.wav").arg(n);
+    return name;
+}
+
+bool TRecorder::OpenCapture() {
+    try {
+        const TCaptureSettings settings = CaptureSettingsOf(FOptions);
+        if (FCapture->Active() && !(settings == FOpenSettings))
+            CloseCapture();
+        FWaveStream.reset();
+        if (!FCapture->Active()) {
+            FCapture->SetDeviceIndex(settings.DeviceIndex);
+            FCapture->SetBufferMSec(settings.BufferMSec);
+            FCapture->SetBuffersCount(settings.BuffersCount);
+            FCapture->SetSamplesPerSec(settings.SamplesPerSec);
+            FCapture->SetBitsPerSample(settings.BitsPerSample);
+            FCapture->SetChannels(settings.Channels);
+            FOpenSettings = settings;
+        }
+        FCurrentRecord->WavFile = WavFileFor(FCurrentRecord->Start);
+        FCurrentRecord->DestFolder = FSettings.RecordFolder(Clock().Now());
+        EnsureFolderOf(FCurrentRecord->WavFile);
+        FWaveStream =
+            std::make_unique<TWaveFileStream>(FCurrentRecord->WavFile, TWaveFileMode::Create);
+        const qint64 byteRate = static_cast<qint64>(settings.SamplesPerSec) * settings.Channels *
+                                (settings.BitsPerSample / 8);
+        FWaveStream->SetPlannedDataSize(std::llround(FCurrentRecord->Duration() * SecondsPerDay *
+                                                     static_cast<double>(byteRate)));
+        FWaveStream->SetPCMFormat(static_cast<quint32>(settings.SamplesPerSec),
+                                  static_cast<quint16>(settings.BitsPerSample),
+                                  static_cast<quint16>(settings.Channels));
+        FWaveStream->SetOpened(true);
+        FWriteFailed = false;
+        return true;
+    } catch (const std::exception& e) {
+        Report(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TRecorder::CloseCapture() {
+    if (FCapture->Active())
+        FCapture->Close();
+}
+
+void TRecorder::StopRecording(bool automatic) {
+    StopRecordingInternal(automatic, false);
+    ComputeNextStart();
+    ComputeNextStop();
+}
+
+void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture) {
+    if (!IsRecording())
+        return;
+    std::unique_ptr<TCurrentRecord> record = std::move(FCurrentRecord);
+    try {
+        if (!keepCapture)
+            CloseCapture();
+        FWaveStream.reset(); // patches the header sizes and closes the file
+        if (FHooks.ResetLevels)
+            FHooks.ResetLevels();
+        // The text shows the planned end: the actual one is set just after.
+        FEvents.WriteEvent(TEventKind::BlockStop,
+                           LangText(QStringLiteral("BlockStop")) + u' ' + record->RangeText(),
+                           false);
+        record->Stop = Clock().Now();
+        const TLogBlockPtr block = record->Block;
+        if (block && block->AutoDelete && FBlocks && FBlocks->Contains(block.get()) &&
+            FHooks.RemoveBlock) {
+            const bool ask = !automatic && FOptions.Check_AutoDeleteConfirm_Checked();
+            if (!ask || FPrompter.Ask(LangText(QStringLiteral("RemoveLogBlock"))))
+                FHooks.RemoveBlock(block);
+        }
+    } catch (const std::exception& e) {
+        Report(QString::fromUtf8(e.what()));
+    }
+    if (FHooks.Finish)
+        FHooks.Finish(std::move(record));
+}
+
+void TRecorder::RecTimerTick() {
+    const TDateTime now = Clock().Now();
+    if (IsRecording() && FNextStop.Moment != NoDateTime && now >= FNextStop.Moment) {
+        const bool continuous = Mode() == TRecordMode::Continuous;
+        StopRecordingInternal(true, continuous);
+        ComputeNextStart();
+        ComputeNextStop();
+        // A listed stop time that has just been reached keeps recording off.
+        const bool listedStop = FNextStop.Moment != NoDateTime && FNextStop.Moment <= now;
+        if (continuous && !listedStop)
+            StartRecording(true);
+        else
+            CloseCapture();
+        return;
+    }
+    if (FNextStart.Moment != NoDateTime && now >= FNextStart.Moment) {
+        if (!IsRecording() || !SameMoment(FCurrentRecord->Start, now))
+            StartRecording(true);
+    }
+}
+
+void TRecorder::OnCaptureData(QBuffer& chunk) {
+    if (!FWaveStream)
+        return;
+    try {
+        FWaveStream->WriteBuffer(chunk.data().constData(), chunk.data().size());
+    } catch (const std::exception& e) {
+        // A full or failing disk: the operator learns it once per record, not ten times a second.
+        if (!FWriteFailed) {
+            FWriteFailed = true;
+            FEvents.WriteEvent(TEventKind::Error, QString::fromUtf8(e.what()), false);
+        }
+        return;
+    }
+    chunk.seek(0);
+    if (FHooks.Chunk)
+        FHooks.Chunk(chunk);
+}
+
+void TRecorder::OnOverrun(qint64 lostBytes, qint64 lostMs) {
+    FEvents.WriteEvent(TEventKind::Error,
+                       LangFormat(QStringLiteral("CaptureOverrun"),
+                                  {QString::number(lostMs), QString::number(lostBytes)}),
+                       false);
+}
+
+} // namespace av

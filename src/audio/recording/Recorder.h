@@ -1,0 +1,114 @@
+#pragma once
+
+#include "app/Prompt.h"
+#include "audio/capture/DSCapture.h"
+#include "audio/recording/CaptureFormat.h"
+#include "recording/CurrentRecord.h"
+#include "schedule/LogBlock.h"
+#include "schedule/NextMoments.h"
+#include "schedule/TimeList.h"
+
+#include <QBuffer>
+
+#include <functional>
+#include <memory>
+
+namespace av {
+
+class TEventLog;
+class TOptions;
+class TSettings;
+class TWaveFileStream;
+
+// What the recorder asks of the window and of the other parts of the program. Every hook may be
+// left empty; it then does nothing (or, for the space check, allows the record).
+struct TRecorderHooks {
+    // Takes over a stopped record to finish it on a worker thread (job 1).
+    std::function<void(std::unique_ptr<TCurrentRecord>)> Finish;
+    // True when the recording drive has room; shows a dialog when asked (manual starts).
+    std::function<bool(bool showDialog)> CheckRecordSpace;
+    // Block mode, manual start, no block now: opens the block form prefilled for now. True when
+    // a block was added.
+    std::function<bool()> CreateBlockForNow;
+    // Removes a recorded block that is marked for auto-delete and saves the blocks.
+    std::function<void(const TLogBlockPtr&)> RemoveBlock;
+    // Each chunk after it was written to the WAV file: metering and the silence detector.
+    std::function<void(QBuffer& chunk)> Chunk;
+    // The meter shows no level (a record stopped).
+    std::function<void()> ResetLevels;
+    // NextStart/NextStop or the recording state changed: refresh the displays.
+    std::function<void()> StateChanged;
+    // Shows an unexpected error in the error-report window.
+    std::function<void(const QString& message)> ReportError;
+};
+
+// Starts and stops records by the operator and by the schedule: owns the capture device, the
+// record being made and its WAV file. Main thread only; the stopped record goes to finishing.
+class TRecorder {
+public:
+    TRecorder(TSettings& settings, const TOptions& options, TEventLog& events, TPrompter& prompter,
+              std::unique_ptr<TCaptureBackend> backend = nullptr);
+    ~TRecorder();
+    TRecorder(const TRecorder&) = delete;
+    TRecorder& operator=(const TRecorder&) = delete;
+
+    void SetHooks(TRecorderHooks hooks) { FHooks = std::move(hooks); }
+    // The lists the schedule is computed from; they stay owned by their editors.
+    void SetSchedule(const TTimeList* startTimes, const TTimeList* stopTimes,
+                     const TLogBlockList* blocks);
+
+    bool IsRecording() const { return FCurrentRecord && FCurrentRecord->Active; }
+    const TCurrentRecord* CurrentRecord() const { return FCurrentRecord.get(); }
+    TDSCapture& Capture() { return *FCapture; }
+
+    // Starting while recording ends the current record first. Manual starts (automatic false)
+    // ask questions and show dialogs.
+    void StartRecording(bool automatic);
+    // Does nothing when not recording.
+    void StopRecording(bool automatic);
+    // The recording timer's tick (every 100 ms).
+    void RecTimerTick();
+
+    void ComputeNextStart();
+    void ComputeNextStop();
+    TDateTime NextStart() const { return FNextStart.Moment; }
+    TDateTime NextStop() const { return FNextStop.Moment; }
+    const QString& NextStartText() const { return FNextStart.Text; }
+    const QString& NextStopText() const { return FNextStop.Text; }
+
+    // Creates the folders a record needs; writes an error event with a dialog on failure.
+    bool PrepareRecordFolders();
+
+private:
+    // Configures the capture and creates the WAV file of the current record.
+    bool OpenCapture();
+    // keepCapture leaves the device running so that the next file begins with the next chunk.
+    void StopRecordingInternal(bool automatic, bool keepCapture);
+    void CloseCapture();
+    void OnCaptureData(QBuffer& chunk);
+    void OnOverrun(qint64 lostBytes, qint64 lostMs);
+    TRecordMode Mode() const;
+    std::optional<TRunningRecord> Running() const;
+    // A free WAV name for the start: "yyyymmdd-hhnnss", then "-1", "-2" ... when taken.
+    QString WavFileFor(TDateTime start) const;
+    void Report(const QString& message);
+    void Changed();
+
+    TSettings& FSettings;
+    const TOptions& FOptions;
+    TEventLog& FEvents;
+    TPrompter& FPrompter;
+    TRecorderHooks FHooks;
+    std::unique_ptr<TDSCapture> FCapture;
+    TCaptureSettings FOpenSettings; // what the running capture was opened with
+    std::unique_ptr<TCurrentRecord> FCurrentRecord;
+    std::unique_ptr<TWaveFileStream> FWaveStream;
+    bool FWriteFailed = false; // the WAV file refused a chunk; reported once per record
+    const TTimeList* FStartTimes = nullptr;
+    const TTimeList* FStopTimes = nullptr;
+    const TLogBlockList* FBlocks = nullptr;
+    TNextMoment FNextStart;
+    TNextMoment FNextStop;
+};
+
+} // namespace av

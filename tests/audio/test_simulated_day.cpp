@@ -1,0 +1,128 @@
+// A whole day of schedule, run tick by tick with the test clock and the synthetic capture.
+#include "audio/capture/SyntheticCaptureBackend.h"
+#include "audio/recording/Recorder.h"
+#include "eventlog/EventLog.h"
+#include "options/Options.h"
+#include "settings/CommonSettings.h"
+#include "support/TestSupport.h"
+#include "time/Clock.h"
+#include "time/LocaleFormat.h"
+
+#include <gtest/gtest.h>
+
+using namespace av;
+
+namespace {
+
+class TNoPrompter : public TPrompter {
+public:
+    TMsgButton Show(const QString&, TMsgKind, TMsgButtons) override { return TMsgButton::No; }
+};
+
+class SimulatedDayTest : public ::testing::Test {
+protected:
+    SimulatedDayTest()
+        : Locale(QLocale(QLocale::Russian, QLocale::Russia)),
+          Clock(EncodeDateTime(2026, 3, 2, 0, 7, 31)), Settings(avtest::MakeSettings(Root)),
+          Events(*Settings, {}) {
+        auto backend = std::make_unique<TSyntheticCaptureBackend>();
+        Backend = backend.get();
+        Options.SetDevList_ItemIndex(0);
+        Options.SetInFreqBox_ItemIndex(0); // 16000 Hz, 8 bit, mono: a small day on disk
+        Options.SetInBitBox_ItemIndex(0);
+        Recorder =
+            std::make_unique<TRecorder>(*Settings, Options, Events, Prompter, std::move(backend));
+        TRecorderHooks hooks;
+        hooks.Finish = [this](std::unique_ptr<TCurrentRecord> record) {
+            Files.append(FormatDateTime(QStringLiteral("dd hh:nn:ss"), record->Start) +
+                         QStringLiteral(" - ") +
+                         FormatDateTime(QStringLiteral("dd hh:nn:ss"), record->Stop) +
+                         (record->Description.isEmpty() ? QString() : u' ' + record->Description));
+        };
+        hooks.ReportError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+        Recorder->SetHooks(std::move(hooks));
+        Recorder->SetSchedule(&StartTimes, &StopTimes, &Blocks);
+    }
+
+    // Runs the 100 ms ticks until the moment; one second of sound arrives every minute.
+    void RunUntil(TDateTime end) {
+        for (int tick = 0; Clock->Now() < end; ++tick) {
+            Clock->AdvanceMs(100);
+            if (tick % 600 == 0)
+                Backend->Produce(1000);
+            Recorder->Capture().Poll();
+            Recorder->RecTimerTick();
+        }
+    }
+
+    avtest::TTempFolder Root;
+    avtest::TLocaleGuard Locale;
+    TScopedTestClock Clock;
+    std::unique_ptr<TSettings> Settings;
+    TOptions Options;
+    TEventLog Events;
+    TNoPrompter Prompter;
+    TTimeList StartTimes;
+    TTimeList StopTimes;
+    TLogBlockList Blocks;
+    TSyntheticCaptureBackend* Backend = nullptr;
+    std::unique_ptr<TRecorder> Recorder;
+    QStringList Files;
+};
+
+} // namespace
+
+TEST_F(SimulatedDayTest, ContinuousQuarterHoursWithAStopAndAStartTime) {
+    Options.SetLengthBox_ItemIndex(3); // 15 minutes, aligned
+    StopTimes.Add(EncodeTime(12, 0, 0));
+    StartTimes.Add(EncodeTime(13, 0, 0));
+    Recorder->StartRecording(false); // 00:07:31
+    RunUntil(EncodeDateTime(2026, 3, 3, 0, 20, 0));
+
+    QStringList expected;
+    expected << QStringLiteral("02 00:07:31 - 02 00:15:00");
+    // Quarter hours up to the listed stop at noon, then nothing until the start at 13:00.
+    for (int q = 1; q < 48; ++q)
+        expected << QStringLiteral("02 %1:%2:00 - 02 %3:%4:00")
+                        .arg(q / 4, 2, 10, QLatin1Char('0'))
+                        .arg(q % 4 * 15, 2, 10, QLatin1Char('0'))
+                        .arg((q + 1) / 4, 2, 10, QLatin1Char('0'))
+                        .arg((q + 1) % 4 * 15, 2, 10, QLatin1Char('0'));
+    for (int q = 52; q < 96; ++q) {
+        const int next = q + 1;
+        expected << QStringLiteral("02 %1:%2:00 - %3 %4:%5:00")
+                        .arg(q / 4, 2, 10, QLatin1Char('0'))
+                        .arg(q % 4 * 15, 2, 10, QLatin1Char('0'))
+                        .arg(next == 96 ? QStringLiteral("03") : QStringLiteral("02"))
+                        .arg(next / 4 % 24, 2, 10, QLatin1Char('0'))
+                        .arg(next % 4 * 15, 2, 10, QLatin1Char('0'));
+    }
+    expected << QStringLiteral("03 00:00:00 - 03 00:15:00");
+    EXPECT_EQ(Files, expected);
+    EXPECT_TRUE(Recorder->IsRecording());
+}
+
+TEST_F(SimulatedDayTest, BlocksThatOverlapAndOneOverMidnight) {
+    Options.SetGroup_RecordMode_ItemIndex(1);
+    const auto block = [this](const char* name, int hour, int minute, int hours, int minutes) {
+        TLogBlock b;
+        b.Name = QString::fromUtf8(name);
+        b.StartTime = EncodeTime(hour, minute, 0);
+        b.Duration = EncodeTime(hours, minutes, 0);
+        Blocks.Add(b);
+    };
+    block("Утро", 9, 0, 1, 0);
+    block("Новости", 9, 30, 1, 0); // starts inside the morning block
+    block("Ночь", 23, 30, 1, 0);   // runs over midnight
+    Blocks.Sort();
+    Recorder->ComputeNextStart();
+    Recorder->ComputeNextStop();
+    RunUntil(EncodeDateTime(2026, 3, 3, 9, 10, 0));
+    EXPECT_EQ(Files, QStringList({
+                         QStringLiteral("02 09:00:00 - 02 09:30:00 Утро"),
+                         QStringLiteral("02 09:30:00 - 02 10:30:00 Новости"),
+                         QStringLiteral("02 23:30:00 - 03 00:30:00 Ночь"),
+                     }));
+    ASSERT_TRUE(Recorder->IsRecording());
+    EXPECT_EQ(Recorder->CurrentRecord()->Description, QStringLiteral("Утро"));
+}
