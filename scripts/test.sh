@@ -11,4 +11,4 @@ trap stop_private_pulseaudio EXIT
 configure_and_build
 
 cd "$BUILD_DIR"
-ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+ctest --output-on-failure --timeout 180 -j "$(nproc)" "$@"

@@ -1,9 +1,13 @@
 #include "ui/Auravox.h"
 
 #include "app/TerminationSignals.h"
+#include "audio/monitor/Beeper.h"
+#include "audio/monitor/LptOutputs.h"
+#include "audio/monitor/SignalMonitor.h"
 #include "language/Lang.h"
 #include "time/Clock.h"
 #include "ui/dialogs/MessageDialog.h"
+#include "ui/journal/JournalPageController.h"
 #include "ui/mainwindow/IndicatorArea.h"
 #include "ui/mainwindow/JournalPage.h"
 #include "ui/mainwindow/MainMenu.h"
@@ -26,7 +30,8 @@
 
 namespace av {
 
-TAuravox::TAuravox(TSettingsSources sources, QWidget* parent)
+TAuravox::TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> backend,
+                   QWidget* parent)
     : QMainWindow(parent), FSettings(std::make_unique<TSettings>(std::move(sources))),
       FOptions(new TOptions(this)), FTopBar(new TTopBar), FPageControl(new QTabWidget),
       FSettingsPage(new TSettingsPage), FStatusBar(new TStatusBar(this)),
@@ -61,16 +66,19 @@ TAuravox::TAuravox(TSettingsSources sources, QWidget* parent)
 
     BindOptions();
 
-    FPrompter = std::make_unique<TDialogPrompter>(this);
+    FPrompter = std::make_unique<TPrompterProxy>();
+    FPrompter->SetTarget(std::make_unique<TDialogPrompter>(this));
     // Event lines reach the lists through the main thread's queue; the writer never waits.
     FEventLog =
         std::make_unique<TEventLog>(Settings(), [this](TEventList list, const TEventLine& line) {
             QMetaObject::invokeMethod(
                 this, [this, list, line] { AddEventLine(list, line); }, Qt::QueuedConnection);
         });
-    FJournalDate = Clock().Now();
-    FEventLog->SetJournalDate(FJournalDate);
     CreateTimers();
+    CreateStoragePart();
+    CreateSignalMonitor();
+    CreateRecorder(std::move(backend));
+    CreateScheduleEditors();
     ConnectGeneralControls();
     setWindowIcon(ProgramIcon());
 
@@ -80,6 +88,8 @@ TAuravox::TAuravox(TSettingsSources sources, QWidget* parent)
 }
 
 TAuravox::~TAuravox() {
+    // The capture stops first, so no chunk arrives while the window comes apart.
+    FRecorder.reset();
     // The controls go before the options they are bound to.
     delete FBinder;
     delete takeCentralWidget();
@@ -112,12 +122,15 @@ void TAuravox::FolderPicked(bool storage, const QString& folder) {
     if (IsRecording()) {
         if (!FPrompter->Ask(LangText(QStringLiteral("StopRecordQuestion"))))
             return;
-        // The record is stopped here (manual) once recording exists.
+        FRecorder->StopRecording(false);
     }
-    if (storage)
+    if (storage) {
         FOptions->SetDirEdit_Text(WithSlash(folder));
-    else
+        FJournalPage->LoadJournal();
+        FJournalPage->RefreshJournal();
+    } else {
         FOptions->SetTmpDirEdit_Text(WithSlash(folder));
+    }
 }
 
 void TAuravox::BindOptions() {

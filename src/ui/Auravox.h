@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/Prompt.h"
+#include "audio/recording/Recorder.h"
+#include "encoders/EncoderList.h"
 #include "eventlog/EventLog.h"
 #include "jobs/LoggerThread.h"
 #include "jobs/TimerSwitch.h"
+#include "journal/JournalRecList.h"
 #include "options/Options.h"
 #include "recording/CurrentRecord.h"
 #include "settings/CommonSettings.h"
@@ -17,6 +20,7 @@
 
 class QTabWidget;
 class QTimer;
+class QPlainTextEdit;
 class QTreeWidget;
 
 namespace av {
@@ -24,7 +28,13 @@ namespace av {
 class TIndicatorArea;
 class TOptionBinder;
 class TSettingsPage;
+class TBlockPageController;
+class TJournalPageController;
+class TLptOutputs;
+class TSignalMonitor;
+class TSpeakerAlarm;
 class TStatusBar;
+class TTimeListsController;
 class TTerminationSignals;
 class TTopBar;
 class TTrayControl;
@@ -35,7 +45,10 @@ class TAuravox : public QMainWindow {
 
 public:
     // Creates the settings first (they may raise ESettingsError), then the window.
-    explicit TAuravox(TSettingsSources sources, QWidget* parent = nullptr);
+    // backend: the sound-capture service; PulseAudio when none is given (tests pass a synthetic
+    // one).
+    explicit TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> backend = nullptr,
+                      QWidget* parent = nullptr);
     ~TAuravox() override;
 
     TSettings& Settings() { return *FSettings; }
@@ -73,7 +86,10 @@ public:
     void RunPeriodicJobs();
 
     // --- Recording state ---
-    bool IsRecording() const { return FCurrentRecord && FCurrentRecord->Active; }
+    bool IsRecording() const { return FRecorder->IsRecording(); }
+    TRecorder& Recorder() { return *FRecorder; }
+    // Replaces the items of DevList with the capture devices' names, in device order.
+    void FillDeviceList();
     // Finishing jobs in progress; closing waits until none runs.
     std::atomic<int>& FinishingCount() { return FFinishingCount; }
 
@@ -81,11 +97,11 @@ public:
     // Writes an event to the day's log and the event lists. Callable from any thread.
     void WriteEvent(TEventKind kind, const QString& text, bool showDialog);
     TEventLog& EventLog() { return *FEventLog; }
+    TJournalRecList& Journal() { return FJournal; }
+    TJournalPageController* JournalPage() const { return FJournalPage; }
     bool EventViewsActive() const { return FEventViewsActive; }
     // Main thread: puts one event line in a list (and shows its dialog when asked).
     void AddEventLine(TEventList list, const TEventLine& line);
-    // Main thread: fills the journal's event list from a day file.
-    void ReadEventLog(const QString& path);
 
     // --- Jobs ---
     // Starts a background job of the kind when its work is known. The worker part runs on
@@ -111,7 +127,9 @@ public:
 
     TPrompter& Prompter() { return *FPrompter; }
     // Replaces the dialogs (tests answer questions without a person).
-    void SetPrompter(std::unique_ptr<TPrompter> prompter) { FPrompter = std::move(prompter); }
+    void SetPrompter(std::unique_ptr<TPrompter> prompter) {
+        FPrompter->SetTarget(std::move(prompter));
+    }
 
 Q_SIGNALS:
     // The closing order has run to its end; the application may quit.
@@ -124,6 +142,22 @@ private:
     void BindOptions();
     void CreateTimers();
     void ConnectGeneralControls();
+    void CreateRecorder(std::unique_ptr<TCaptureBackend> backend);
+    void CreateScheduleEditors();
+    void CreateSignalMonitor();
+    void CreateStoragePart();
+    // Reads the encoder list and fills EncoderBox; EncoderBoxChange refills FormatBox.
+    void LoadEncoders();
+    void EncoderBoxChange();
+    // Job 1: finishes a stopped record on a worker thread, then refreshes the journal page.
+    void StartFinishJob(std::unique_ptr<TCurrentRecord> record);
+
+    void ShowEncoderOutput(const QString& line);
+    // Measures a written chunk, feeds the silence detector and shows the levels.
+    void ShowLevels(const QByteArray& chunk, int bitsPerSample);
+    void ResetLevels();
+    // The silence detector's panel and alarm, once a second.
+    void ShowSignalState();
     void ShowTimerTimer();
     void RunClosingOrder();
     void FolderPicked(bool storage, const QString& folder);
@@ -143,7 +177,8 @@ private:
     TStatusBar* FStatusBar;
     TOptionBinder* FBinder;
 
-    std::unique_ptr<TPrompter> FPrompter;
+    // Everything that asks holds this proxy; its answering part can be replaced.
+    std::unique_ptr<TPrompterProxy> FPrompter;
     std::unique_ptr<TEventLog> FEventLog;
     QTimer* FRecTimer = nullptr;  // 100 ms: starts and stops records by the schedule
     QTimer* FShowTimer = nullptr; // 1000 ms: status displays and periodic jobs
@@ -155,18 +190,22 @@ private:
     TTrayControl* FTray = nullptr;
 
     std::function<void(int)> FExit;
-    std::unique_ptr<TCurrentRecord> FCurrentRecord;
+    std::unique_ptr<TRecorder> FRecorder;
+    std::unique_ptr<TLptOutputs> FLpt;
+    std::unique_ptr<TSignalMonitor> FSignalMonitor;
+    std::unique_ptr<TSpeakerAlarm> FSpeakerAlarm;
+    TJournalRecList FJournal;  // the stored records, locked by itself
+    TEncoderList FEncoderList; // read once while the options load
+    TJournalPageController* FJournalPage = nullptr;
+    QPlainTextEdit* FEncoderOutput = nullptr;   // the encoder's live output, made on first use
+    TTimeListsController* FTimeLists = nullptr; // start and stop lists of continuous mode
+    TBlockPageController* FBlockPage = nullptr; // the blocks and their page
     std::atomic<int> FFinishingCount{0};
     bool FEventViewsActive = false; // event lines reach the lists only while true
     bool FClosing = false;          // the closing order has begun
     bool FAskOnClose = true;        // false for close requests that must not ask
     bool FRestartRequested = false;
     TDateTime FProgramStartTime = 0;
-    TDateTime FJournalDate = 0;
-    TDateTime FNextStart = NoDateTime;
-    TDateTime FNextStop = NoDateTime;
-    QString FNextStartText;
-    QString FNextStopText;
 };
 
 } // namespace av

@@ -42,7 +42,7 @@ void TAuravox::RestartProgram() {
 void TAuravox::RunClosingOrder() {
     FClosing = true;
     FEventViewsActive = false;
-    // A running record is stopped and handed to finishing here once recording exists.
+    FRecorder->StopRecording(true);
     SetTimersEnabled(false);
     FPlayTimer->stop();
     SaveSettings();

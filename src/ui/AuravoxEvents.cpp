@@ -32,13 +32,6 @@ void TAuravox::AddEventLine(TEventList list, const TEventLine& line) {
     }
 }
 
-void TAuravox::ReadEventLog(const QString& path) {
-    const TEventLogContents contents = av::ReadEventLog(path);
-    FillEventList(EventList(TEventList::History), contents.Lines);
-    if (!contents.Error.isEmpty())
-        ReportError(contents.Error);
-}
-
 void TAuravox::ReportError(const QString& message, const QString& details) {
     TErrorReportForm::Report(
         this, Settings().DataFolder + Settings().AppName + QStringLiteral("_Errors.log"), message,

@@ -6,7 +6,11 @@
 #include "options/FormStorage.h"
 #include "settings/IniFile32.h"
 #include "settings/PathUtils.h"
+#include "time/Clock.h"
+#include "ui/journal/JournalPageController.h"
 #include "ui/options/ColumnStorage.h"
+#include "ui/schedule/BlockPageController.h"
+#include "ui/schedule/TimeListsController.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -65,7 +69,7 @@ void TAuravox::LoadSettingsSteps() {
         if (view)
             LoadColumns(Settings().ColumnsFile, section, view, true);
     }
-    // The encoder list is loaded here once it exists.
+    LoadEncoders();
 
     const TIniFile32 ini(Settings().SettingsFile, false);
     TFormStorage(*FOptions, Section).Load(ini);
@@ -79,7 +83,7 @@ void TAuravox::LoadSettingsSteps() {
     if (ini.ReadBool(Section, QStringLiteral("FormMaximized"), false))
         setWindowState(windowState() | Qt::WindowMaximized);
     if (auto* date = findChild<QDateEdit*>(QStringLiteral("Edit_Date")))
-        date->setDate(QDate::currentDate());
+        date->setDate(ToQDate(Clock().Now()));
 
     RestoreDeviceByName(QStringLiteral("DevList"), ini.ReadString(Section, DevListName, {}));
     RestoreDeviceByName(QStringLiteral("Combo_PlayDevice"),
@@ -92,8 +96,13 @@ void TAuravox::LoadSettingsSteps() {
     FOptions->SetDirEdit_Text(Settings().StorageFolder());
     Settings().SetRecordTempFolder(FOptions->TmpDirEdit_Text());
     FOptions->SetTmpDirEdit_Text(Settings().RecordTempFolder());
-    // The journal, the start and stop lists and the blocks are loaded here once they exist.
+    FJournalPage->LoadJournal();
+    FTimeLists->LoadStopTimes();
+    FTimeLists->LoadStartTimes();
+    FBlockPage->LoadBlocks();
     RefreshStatus();
+    FRecorder->ComputeNextStart();
+    FRecorder->ComputeNextStop();
 }
 
 void TAuravox::RestoreDeviceByName(const QString& control, const QString& storedName) {
@@ -136,7 +145,8 @@ void TAuravox::SaveSettingsSteps() {
     }
     if (!ini.Save())
         throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(Settings().SettingsFile));
-    // The start and stop lists are saved here once they exist.
+    FTimeLists->SaveStopTimes();
+    FTimeLists->SaveStartTimes();
 }
 
 } // namespace av

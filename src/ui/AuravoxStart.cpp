@@ -5,6 +5,7 @@
 #include "language/Lang.h"
 #include "time/Clock.h"
 #include "ui/StartupForm.h"
+#include "ui/journal/JournalPageController.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -39,13 +40,16 @@ void TAuravox::ProgramStart() {
     FEventViewsActive = true;
     SetTimersEnabled(true);
     FProgramStartTime = Clock().Now();
+    FJournalPage->RefreshJournal();
     WriteEvent(TEventKind::ProgStart, LangText(QStringLiteral("ProgramStart")), false);
     StartJob(TJobKind::Startup);
 }
 
 void TAuravox::RunStartupJob() {
-    // Automatic recording and the update check join here when they exist.
+    if (Options().AutoRecord_Checked())
+        FRecorder->StartRecording(true);
     StartJob(TJobKind::Retention);
+    // The update check joins here when it exists.
 }
 
 void TAuravox::SetTimersEnabled(bool enabled) {

@@ -18,6 +18,7 @@ void TAuravox::ShowTimerTimer() {
     FShowTimer->stop();
     try {
         RefreshStatus();
+        ShowSignalState();
         RunPeriodicJobs();
     } catch (const std::exception& e) {
         ReportError(QString::fromUtf8(e.what()));
@@ -37,6 +38,8 @@ void TAuravox::RefreshStatus() {
         if (auto* stop = findChild<QPushButton*>(QStringLiteral("Button_StopRecord")))
             stop->setEnabled(true);
     }
+    if (!recording)
+        ResetLevels();
     FStatusBar->Panel(1)->setText(FFinishingCount.load() > 0 ? LangText(QStringLiteral("Pack"))
                                                              : QString());
     ShowRecordInfo();
@@ -48,18 +51,19 @@ void TAuravox::ShowRecordInfo() {
     };
     QString name, start, stop, duration;
     if (IsRecording()) {
-        name = FCurrentRecord->Description;
-        start = FormatDateTime(QStringLiteral("dd.mm.yyyy (dddd) hh:nn:ss"), FCurrentRecord->Start);
-        stop = FNextStopText;
-        duration = DurationText(std::max(0.0, Clock().Now() - FCurrentRecord->Start)) +
+        const TCurrentRecord* record = FRecorder->CurrentRecord();
+        name = record->Description;
+        start = FormatDateTime(QStringLiteral("dd.mm.yyyy (dddd) hh:nn:ss"), record->Start);
+        stop = FRecorder->NextStopText();
+        duration = DurationText(std::max(0.0, Clock().Now() - record->Start)) +
                    QStringLiteral(" / ") +
-                   DurationText(std::max(0.0, FCurrentRecord->Stop - FCurrentRecord->Start));
+                   DurationText(std::max(0.0, record->Stop - record->Start));
     }
     label("Label_CurRecName_Value")->setText(name);
     label("Label_CurRecStart_Value")->setText(start);
     label("Label_CurRecStop_Value")->setText(stop);
     label("Label_CurRecDuration_Value")->setText(duration);
-    label("Label_NextRecordName_Value")->setText(FNextStartText);
+    label("Label_NextRecordName_Value")->setText(FRecorder->NextStartText());
 }
 
 void TAuravox::RunPeriodicJobs() {

@@ -208,7 +208,14 @@ TEST(RunAndWait, StopsAProgramThatOutlivesItsLimit) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
         const QByteArray pid = root.Read(QStringLiteral("pid"));
         ASSERT_FALSE(pid.isEmpty());
-        EXPECT_TRUE(ProcessEnded(QString::fromLatin1(pid)));
+        // A killed process leaves the process table a moment after the signal was sent.
+        bool ended = false;
+        for (int i = 0; i < 200 && !ended; ++i) {
+            ended = ProcessEnded(QString::fromLatin1(pid));
+            if (!ended)
+                std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_TRUE(ended);
     }
 }
 

@@ -197,7 +197,7 @@ const TExpect Expected[] = {
     {.Name = "Button_CheckLog", .Kind = EKind::ToolButton},
     {.Name = "Button_AutoDelete", .Kind = EKind::ToolButton},
     {.Name = "LogBlockView", .Kind = EKind::Report, .Items = "№|Время|День|Дата|Размер|Название"},
-    {.Name = "DevList", .Kind = EKind::Combo, .Value = -1},
+    {.Name = "DevList", .Kind = EKind::Combo}, // filled from the sound server: see below
     {.Name = "InFreqBox",
      .Kind = EKind::Combo,
      .Caption = "44100 Hz",
@@ -732,4 +732,12 @@ TEST_F(TMainWindowTest, OptionSetOnAWorkerThreadReachesTheControl) {
     for (int i = 0; i < 100 && !box->isChecked(); ++i)
         QTest::qWait(20);
     EXPECT_TRUE(box->isChecked());
+}
+
+TEST_F(TMainWindowTest, DeviceListHoldsTheServersDevicesWithTheFirstSelected) {
+    auto* list = Find<QComboBox>(QStringLiteral("DevList"));
+    EXPECT_EQ(list->count(), FWindow->Recorder().Capture().DeviceCount());
+    EXPECT_EQ(list->currentIndex(), list->count() > 0 ? 0 : -1);
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_EQ(list->itemText(i), FWindow->Recorder().Capture().GetDeviceName(i));
 }

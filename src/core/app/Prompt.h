@@ -3,6 +3,8 @@
 #include <QFlags>
 #include <QString>
 
+#include <memory>
+
 namespace av {
 
 // Kinds of the program's message dialog; the name of a kind, looked up as a message key, is
@@ -43,6 +45,19 @@ public:
     bool Ask(const QString& text) {
         return Show(text, TMsgKind::Question, TMsgButton::Yes | TMsgButton::No) == TMsgButton::Yes;
     }
+};
+
+// A prompter that others may keep a reference to while its answering part is replaced (the
+// window's dialogs, or a test's scripted answers).
+class TPrompterProxy : public TPrompter {
+public:
+    void SetTarget(std::unique_ptr<TPrompter> target) { FTarget = std::move(target); }
+    TMsgButton Show(const QString& text, TMsgKind kind, TMsgButtons buttons) override {
+        return FTarget ? FTarget->Show(text, kind, buttons) : TMsgButton::NoButton;
+    }
+
+private:
+    std::unique_ptr<TPrompter> FTarget;
 };
 
 } // namespace av

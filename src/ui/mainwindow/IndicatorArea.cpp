@@ -1,5 +1,8 @@
 #include "ui/mainwindow/IndicatorArea.h"
 
+#include "ui/widgets/LedMeter.h"
+#include "ui/widgets/LedMeterScale.h"
+
 #include "options/Options.h"
 
 #include <QFrame>
@@ -17,18 +20,23 @@ constexpr int DefaultHorizontalHeight = 41;
 
 TIndicatorArea::TIndicatorArea(TOptions& options, QWidget* pages, QWidget* parent)
     : QSplitter(Qt::Vertical, parent), FOptions(options), FPanel(new QFrame(this)),
-      FLed(new QWidget(FPanel)), FPages(pages) {
+      FLed(new TLedMeter(FPanel)), FPages(pages) {
     setObjectName(QStringLiteral("Splitter_Indicator"));
     setChildrenCollapsible(false);
     FPanel->setObjectName(QStringLiteral("Panel_Indicator"));
     FPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     FPanel->setMinimumSize(20, 20);
     FLed->setObjectName(QStringLiteral("Led"));
-    // The meter paints on black; so does its place until it exists.
-    FLed->setAutoFillBackground(true);
-    QPalette palette = FLed->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    FLed->setPalette(palette);
+    // The main window's look: dark unlit segments, framed, fine steps, small labels.
+    FLed->SetColorInactive1(ColorFromBgr(11520));
+    FLed->SetColorInactive2(ColorFromBgr(21331));
+    FLed->SetColorInactive3(ColorFromBgr(64));
+    FLed->SetDivider(true);
+    FLed->SetStepCount(90);
+    QFont labels(QStringLiteral("DejaVu Sans"));
+    labels.setPixelSize(7);
+    FLed->SetFont(labels);
+    connect(FLed, &TLedMeter::Resized, FLed, [this] { LedResize(*FLed); });
     auto* layout = new QVBoxLayout(FPanel);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(FLed);
@@ -62,6 +70,7 @@ void TIndicatorArea::OptionChanged(const QString& field) {
 
 void TIndicatorArea::ApplyLayout() {
     const bool vertical = FOptions.Check_IndicatorVert_Checked();
+    FLed->SetStyle(vertical ? TLedMeter::lsVertical : TLedMeter::lsHorizontal);
     FPanel->setVisible(FOptions.Indicate_Checked());
     setOrientation(vertical ? Qt::Horizontal : Qt::Vertical);
     insertWidget(vertical ? 1 : 0, FPanel);

@@ -6,6 +6,8 @@ class QFrame;
 
 namespace av {
 
+class TLedMeter;
+
 class TOptions;
 
 // The level-meter panel and the pages, divided by a splitter. The meter lies above the pages,
@@ -19,7 +21,7 @@ public:
 
     QFrame* Panel() const { return FPanel; }
     // The meter's place; a plain widget until the level meter exists.
-    QWidget* Led() const { return FLed; }
+    TLedMeter* Led() const { return FLed; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,7 +35,7 @@ private:
 
     TOptions& FOptions;
     QFrame* FPanel;
-    QWidget* FLed;
+    TLedMeter* FLed;
     QWidget* FPages;
     bool FSizesPending = false;
 };

@@ -1,0 +1,112 @@
+// A record made through the window's buttons ends up compressed in the journal.
+#include "audio/capture/SyntheticCaptureBackend.h"
+#include "eventlog/EventLog.h"
+#include "support/TestSupport.h"
+#include "time/Clock.h"
+#include "ui/Auravox.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace av;
+
+namespace {
+
+class TYesPrompter : public TPrompter {
+public:
+    TMsgButton Show(const QString&, TMsgKind, TMsgButtons) override { return TMsgButton::Yes; }
+};
+
+class RecordToJournalTest : public ::testing::Test {
+protected:
+    RecordToJournalTest()
+        : Locale(QLocale(QLocale::Russian, QLocale::Russia)),
+          Clock(EncodeDateTime(2026, 12, 13, 9, 30, 0)) {}
+
+    void SetUp() override {
+        QDir().mkpath(Program.Path() + QStringLiteral("Ini_Def"));
+        QDir().mkpath(Program.Path() + QStringLiteral("Encoders"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(AURAVOX_TEST_RESOURCES "/Encoders/Encoders.ini"),
+                                Program.Path() + QStringLiteral("Encoders/Encoders.ini")));
+        TSettingsSources sources;
+        sources.ExecutablePath = Program.Path() + QStringLiteral("auravox");
+        sources.Title = QStringLiteral("Auravox");
+        sources.CommonDataRoot = Data.Path();
+        sources.Wait = [](int) {};
+        auto backend = std::make_unique<TSyntheticCaptureBackend>();
+        backend->SetSine(440, 0.5);
+        Backend = backend.get();
+        Window = std::make_unique<TAuravox>(sources, std::move(backend));
+        Window->SetPrompter(std::make_unique<TYesPrompter>());
+        Window->Launch();
+        ASSERT_TRUE(WaitFor([this] { return Window->EventViewsActive(); }));
+    }
+
+    bool WaitFor(const std::function<bool()>& condition, int ms = 30000) {
+        QDeadlineTimer deadline(ms);
+        while (!condition() && !deadline.hasExpired())
+            QTest::qWait(10);
+        return condition();
+    }
+
+    // Sound arrives in 100 ms chunks while the clock runs.
+    void Record(int ms) {
+        for (int t = 0; t < ms; t += 100) {
+            Clock->AdvanceMs(100);
+            Backend->Produce(100);
+            Window->Recorder().Capture().Poll();
+        }
+    }
+
+    avtest::TTempFolder Program;
+    avtest::TTempFolder Data;
+    avtest::TLocaleGuard Locale;
+    TScopedTestClock Clock;
+    TSyntheticCaptureBackend* Backend = nullptr;
+    std::unique_ptr<TAuravox> Window;
+};
+
+} // namespace
+
+TEST_F(RecordToJournalTest, ButtonsRecordAndTheJobStoresAnMp3InTheJournal) {
+    ASSERT_GT(Window->findChild<QComboBox*>(QStringLiteral("EncoderBox"))->count(), 0)
+        << "the shipped encoder list was not loaded";
+    ASSERT_GT(Window->findChild<QComboBox*>(QStringLiteral("DevList"))->count(), 0);
+    QTest::mouseClick(Window->findChild<QPushButton*>(QStringLiteral("Button_StartRecord")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(Window->IsRecording());
+    const QString wav = Window->Recorder().CurrentRecord()->WavFile;
+    Record(3000);
+    Window->RefreshStatus();
+    EXPECT_EQ(Window->findChild<QLabel*>(QStringLiteral("Panel_Status"))->text(),
+              QStringLiteral("ЗАПИСЬ"));
+    auto* stop = Window->findChild<QPushButton*>(QStringLiteral("Button_StopRecord"));
+    ASSERT_TRUE(stop->isEnabled());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_FALSE(Window->IsRecording());
+
+    auto* files = Window->findChild<QTreeWidget*>(QStringLiteral("FileView"));
+    ASSERT_TRUE(WaitFor([&] {
+        return Window->FinishingCount().load() == 0 && files->topLevelItemCount() == 1;
+    })) << "the finished record did not reach the journal page";
+
+    const QString day = Window->Settings().RecordFolder(Clock->Now());
+    const QStringList stored = QDir(day).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(stored, QStringList({QStringLiteral("20261213-093000.inf"),
+                                   QStringLiteral("20261213-093000.mp3")}));
+    EXPECT_FALSE(QFile::exists(wav)) << "the WAV is removed after compression";
+
+    QStringList kinds;
+    for (const TEventLine& e : ReadEventLog(Window->EventLog().LogFileOf(Clock->Now())).Lines)
+        kinds.append(EventKindName(e.Kind));
+    EXPECT_EQ(kinds, QStringList({QStringLiteral("ProgStart"), QStringLiteral("BlockStart"),
+                                  QStringLiteral("BlockStop"), QStringLiteral("Info")}));
+}
