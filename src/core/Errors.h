@@ -26,4 +26,7 @@ public:
     using EAuravoxError::EAuravoxError;
 };
 
+// The text of a caught exception: what() of a standard one, else "Unknown error".
+QString ExceptionMessage(const std::exception_ptr& error);
+
 } // namespace av

@@ -1,5 +1,7 @@
 #include "audio/capture/ThreadedTimer.h"
 
+#include "Errors.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -8,20 +10,6 @@
 #include <exception>
 
 namespace av {
-
-namespace {
-
-QString MessageOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
-}
-
-} // namespace
 
 TTimerThread::TTimerThread(TThreadedTimer& timer) : FTimer(timer) {
     // Qt names the native thread after the object, which is what debuggers show.
@@ -147,7 +135,7 @@ void TThreadedTimer::RunGuarded() {
         DoTimer();
     } catch (...) {
         // An exception must not unwind through the event loop or end the timer thread.
-        Report(MessageOf(std::current_exception()));
+        Report(ExceptionMessage(std::current_exception()));
     }
     if (onMainThread)
         FInTick = false;

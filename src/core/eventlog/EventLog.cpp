@@ -12,33 +12,6 @@
 
 namespace av {
 
-namespace {
-
-// A time of day written by LongTimeText under this or another common locale.
-std::optional<TDateTime> ReadTimeOfDay(const QString& text) {
-    const QString value = text.trimmed();
-    const QLocale locale;
-    for (const QString& format :
-         {locale.timeFormat(QLocale::LongFormat), locale.timeFormat(QLocale::ShortFormat)}) {
-        QString withoutZone = format;
-        static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
-        withoutZone.replace(zone, QStringLiteral(" "));
-        const QTime t = locale.toTime(value, withoutZone.trimmed());
-        if (t.isValid())
-            return t.msecsSinceStartOfDay() / MsPerDay;
-    }
-    static const QRegularExpression plain(QStringLiteral("^(\\d{1,2}):(\\d{2}):(\\d{2})$"));
-    const QRegularExpressionMatch m = plain.match(value);
-    if (m.hasMatch()) {
-        const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        if (t.isValid())
-            return t.msecsSinceStartOfDay() / MsPerDay;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 TEventLog::TEventLog(const TSettings& settings, TLineSink sink)
     : FSettings(settings), FSink(std::move(sink)) {}
 
@@ -83,7 +56,7 @@ TEventLogContents ReadEventLog(const QString& path) {
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1);
         if (key.compare(u"MessTime", Qt::CaseInsensitive) == 0) {
-            const auto time = ReadTimeOfDay(value);
+            const auto time = ReadLocaleTime(value);
             if (!time) {
                 contents.Error = QStringLiteral("'%1' is not a valid time").arg(value.trimmed());
                 return contents;

@@ -1,5 +1,7 @@
 #include "jobs/LoggerThread.h"
 
+#include "Errors.h"
+
 #include <QMetaObject>
 #include <QThread>
 
@@ -8,16 +10,6 @@
 namespace av {
 
 namespace {
-
-QString MessageOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 // Hands the error to the main thread without waiting: the worker ends right after.
 void Report(QObject* mainContext, const TErrorReport& report, const QString& message) {
@@ -65,7 +57,7 @@ void TLoggerThread::Start(TJobKind /*kind*/, QObject* mainContext, TWorkerPart w
             if (runMain && main)
                 RunOnMainThread(mainContext, main);
         } catch (...) {
-            Report(mainContext, report, MessageOf(std::current_exception()));
+            Report(mainContext, report, ExceptionMessage(std::current_exception()));
         }
     });
 }
@@ -82,7 +74,7 @@ void TSys_ExecuteInThread(int delayMs, QObject* mainContext, std::function<void(
             else
                 callback();
         } catch (...) {
-            Report(mainContext, report, MessageOf(std::current_exception()));
+            Report(mainContext, report, ExceptionMessage(std::current_exception()));
         }
     });
 }

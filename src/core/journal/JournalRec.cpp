@@ -1,6 +1,7 @@
 #include "journal/JournalRec.h"
 
 #include "files/FileOperations.h"
+#include "recording/CurrentRecord.h"
 
 #include "files/TextFiles.h"
 #include "journal/DescriptionDates.h"
@@ -94,18 +95,7 @@ TDateTime TJournalRec::Duration() const {
 }
 
 QString TJournalRec::RangeText() const {
-    const TDateTime start = RoundToSeconds(Start);
-    const TDateTime stop = RoundToSeconds(Stop);
-    QString text;
-    if (DateOf(start) == DateOf(stop))
-        text = ShortDateText(start) + u' ' + LongTimeText(start) + QStringLiteral(" - ") +
-               LongTimeText(stop);
-    else
-        text = DescriptionDateText(start) + QStringLiteral(" - ") + DescriptionDateText(stop);
-    text += u' ';
-    if (!Description.isEmpty())
-        text += QStringLiteral(" [") + Description + u']';
-    return text;
+    return RecordRangeText(RoundToSeconds(Start), RoundToSeconds(Stop), Description);
 }
 
 QString InfFileNameOf(const QString& soundPath) {

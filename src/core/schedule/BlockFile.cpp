@@ -1,5 +1,7 @@
 #include "schedule/BlockFile.h"
 
+#include "files/TextFiles.h"
+
 #include "schedule/ScheduleFiles.h"
 #include "settings/IniFile32.h"
 #include "time/Clock.h"
@@ -15,12 +17,6 @@ namespace {
 
 QString Section() {
     return QStringLiteral("LogBlocks");
-}
-
-QString WithoutZone(QString format) {
-    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
-    format.replace(zone, QStringLiteral(" "));
-    return format.trimmed();
 }
 
 bool ReadBool(const QString& text) {
@@ -41,21 +37,6 @@ int ReadDay(const QString& text) {
     return ok && day >= 0 && day <= 7 ? day : 0;
 }
 
-// Qt reads "yy" as 19yy; the year is moved to the century that puts it nearest to now.
-QDate WindowTwoDigitYear(const QDate& date) {
-    const int nowYear = ToQDate(Clock().Now()).year();
-    int year = date.year();
-    while (year < nowYear - 50)
-        year += 100;
-    return QDate(year, date.month(), date.day());
-}
-
-QString FlatLine(QString text) {
-    text.replace(u'\r', u' ');
-    text.replace(u'\n', u' ');
-    return text;
-}
-
 QString Bool(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
@@ -63,38 +44,19 @@ QString Bool(bool value) {
 } // namespace
 
 std::optional<TDateTime> ReadBlockTime(const QString& text) {
-    const QString value = text.trimmed();
-    const QLocale locale;
-    for (const QString& format :
-         {locale.timeFormat(QLocale::LongFormat), locale.timeFormat(QLocale::ShortFormat)}) {
-        const QTime t = locale.toTime(value, WithoutZone(format));
-        if (t.isValid())
-            return t.msecsSinceStartOfDay() / MsPerDay;
-    }
-    static const QRegularExpression plain(QStringLiteral("^(\\d{1,2}):(\\d\\d):(\\d\\d)$"));
-    const QRegularExpressionMatch m = plain.match(value);
-    if (m.hasMatch()) {
-        const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        if (t.isValid())
-            return t.msecsSinceStartOfDay() / MsPerDay;
-    }
-    return std::nullopt;
+    return ReadLocaleTime(text);
 }
 
 std::optional<TDateTime> ReadBlockDate(const QString& text) {
-    const QString value = text.trimmed();
-    const QLocale locale;
-    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
-    QDate date = locale.toDate(value, shortFormat);
-    if (date.isValid() && !shortFormat.contains(QStringLiteral("yyyy")))
-        date = WindowTwoDigitYear(date);
-    for (const char* fallback : {"dd.MM.yyyy", "yyyy-MM-dd"}) {
-        if (!date.isValid())
-            date = QDate::fromString(value, QString::fromLatin1(fallback));
+    if (const auto date = ReadLocaleDate(text))
+        return date;
+    // Block files written under another locale.
+    for (const char* format : {"dd.MM.yyyy", "yyyy-MM-dd"}) {
+        const QDate date = QDate::fromString(text.trimmed(), QString::fromLatin1(format));
+        if (date.isValid())
+            return ToDateTime(date);
     }
-    if (!date.isValid())
-        return std::nullopt;
-    return ToDateTime(date);
+    return std::nullopt;
 }
 
 TLogBlockList LoadBlocksFile(const QString& path) {
@@ -139,7 +101,7 @@ QStringList BlocksFileLines(const TLogBlockList& blocks) {
         const TLogBlock& b = *blocks[i];
         if (i > 0)
             lines.append(QString());
-        lines.append(QStringLiteral("Name=") + FlatLine(b.Name));
+        lines.append(QStringLiteral("Name=") + OneLineText(b.Name));
         lines.append(QStringLiteral("Active=") + Bool(b.Active));
         lines.append(QStringLiteral("AutoDelete=") + Bool(b.AutoDelete));
         lines.append(QStringLiteral("StartTime=") + LongTimeText(b.StartTime));

@@ -1,6 +1,10 @@
 #include "time/LocaleFormat.h"
 
+#include "time/Clock.h"
+
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace av {
 
@@ -70,6 +74,50 @@ QString LongTimeText(TDateTime value) {
 
 QString DateTimeText(TDateTime value) {
     return ShortDateText(value) + u' ' + LongTimeText(value);
+}
+
+QString DateTimeOrDateText(TDateTime value) {
+    const TDateTime rounded = std::round(value * SecondsPerDay) / SecondsPerDay;
+    const TDateTimeParts p = SplitDateTime(rounded);
+    if (p.Hour == 0 && p.Minute == 0 && p.Second == 0 && p.Ms == 0)
+        return ShortDateText(rounded);
+    return DateTimeText(rounded);
+}
+
+std::optional<TDateTime> ReadLocaleTime(const QString& text) {
+    const QString value = text.trimmed();
+    const QLocale locale;
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    for (QString format :
+         {locale.timeFormat(QLocale::LongFormat), locale.timeFormat(QLocale::ShortFormat),
+          QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")}) {
+        format.replace(zone, QStringLiteral(" "));
+        const QTime time = locale.toTime(value, format.trimmed());
+        if (time.isValid())
+            return time.msecsSinceStartOfDay() / MsPerDay;
+    }
+    return std::nullopt;
+}
+
+std::optional<TDateTime> ReadLocaleDate(const QString& text) {
+    const QString value = text.trimmed();
+    const QLocale locale;
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    QDate date = locale.toDate(value, format);
+    if (date.isValid() && !format.contains(QStringLiteral("yyyy"))) {
+        // Qt reads "yy" as 19yy; the year goes to the century that puts it nearest to now.
+        const int now = ToQDate(Clock().Now()).year();
+        int year = now - now % 100 + date.year() % 100;
+        if (year > now + 49)
+            year -= 100;
+        else if (year < now - 50)
+            year += 100;
+        date =
+            QDate(year, date.month(), date.day()); // invalid for 29 February of the other century
+    }
+    if (!date.isValid())
+        return std::nullopt;
+    return ToDateTime(date);
 }
 
 QString MonthName(int month) {

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 namespace av {
 
 // All locale-dependent texts of dates and times come from here. The locale is Qt's default
@@ -21,6 +23,16 @@ QString ShortDateText(TDateTime value);
 QString LongTimeText(TDateTime value);
 // Short date, a blank and the long time.
 QString DateTimeText(TDateTime value);
+
+// DateTimeText rounded to whole seconds; the short date alone when the time is midnight.
+QString DateTimeOrDateText(TDateTime value);
+
+// A time of day as LongTimeText writes it, or in the locale's short time, or as "H:mm:ss" or
+// "H:mm"; nothing when the text is not one.
+std::optional<TDateTime> ReadLocaleTime(const QString& text);
+// A date in the locale's short format (a two-digit year is put within 50 years of now); nothing
+// when the text is not one.
+std::optional<TDateTime> ReadLocaleDate(const QString& text);
 
 // Full month name as it stands alone (nominative), first letter upper-case: "Декабрь".
 QString MonthName(int month);
