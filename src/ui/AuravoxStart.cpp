@@ -1,6 +1,7 @@
 // Start-up of the main window: deferred start, the start-up job and the timers.
 #include "ui/Auravox.h"
 
+#include "audio/recording/LeftoverRecords.h"
 #include "jobs/LoggerThread.h"
 #include "language/Lang.h"
 #include "time/Clock.h"
@@ -46,6 +47,9 @@ void TAuravox::ProgramStart() {
 }
 
 void TAuravox::RunStartupJob() {
+    // Records cut short by a crash are finished first, before a new record can start.
+    for (auto& record : RecoverLeftoverRecords(Settings()))
+        StartFinishJob(std::move(record));
     if (Options().AutoRecord_Checked())
         FRecorder->StartRecording(true);
     StartJob(TJobKind::Retention);

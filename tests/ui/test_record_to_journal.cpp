@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -46,9 +47,12 @@ protected:
         Backend = backend.get();
         Window = std::make_unique<TAuravox>(sources, std::move(backend));
         Window->SetPrompter(std::make_unique<TYesPrompter>());
+        BeforeLaunch();
         Window->Launch();
         ASSERT_TRUE(WaitFor([this] { return Window->EventViewsActive(); }));
     }
+
+    virtual void BeforeLaunch() {}
 
     bool WaitFor(const std::function<bool()>& condition, int ms = 30000) {
         QDeadlineTimer deadline(ms);
@@ -109,4 +113,51 @@ TEST_F(RecordToJournalTest, ButtonsRecordAndTheJobStoresAnMp3InTheJournal) {
         kinds.append(EventKindName(e.Kind));
     EXPECT_EQ(kinds, QStringList({QStringLiteral("ProgStart"), QStringLiteral("BlockStart"),
                                   QStringLiteral("BlockStop"), QStringLiteral("Info")}));
+}
+
+namespace {
+
+// A WAV that a killed program left in the recording folder, sizes never written.
+class LeftoverAtStartTest : public RecordToJournalTest {
+protected:
+    void BeforeLaunch() override {
+        QByteArray wav(46, '\0');
+        const auto put16 = [&](int at, int v) {
+            qToLittleEndian<quint16>(quint16(v), wav.data() + at);
+        };
+        const auto put32 = [&](int at, int v) {
+            qToLittleEndian<quint32>(quint32(v), wav.data() + at);
+        };
+        wav.replace(0, 4, "RIFF");
+        wav.replace(8, 8, "WAVEfmt ");
+        put32(16, 18);
+        put16(20, 1);
+        put16(22, 1);
+        put32(24, 44100);
+        put32(28, 88200);
+        put16(32, 2);
+        put16(34, 16);
+        wav.replace(38, 4, "data");
+        for (int i = 0; i < 44100 * 2; ++i) // 2 s of a 441 Hz square wave
+            wav += (i / 50) % 2 ? QByteArray("\x00\x20", 2) : QByteArray("\x00\xe0", 2);
+        const QString folder = Window->Settings().RecordTempFolder();
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("20261213-091500.wav"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(wav);
+    }
+};
+
+} // namespace
+
+TEST_F(LeftoverAtStartTest, AWavLeftByACrashIsStoredAtTheNextStart) {
+    auto* files = Window->findChild<QTreeWidget*>(QStringLiteral("FileView"));
+    ASSERT_TRUE(WaitFor([&] {
+        return Window->FinishingCount().load() == 0 && files->topLevelItemCount() == 1;
+    })) << "the leftover record did not reach the journal";
+    const QString day = Window->Settings().RecordFolder(EncodeDateTime(2026, 12, 13, 9, 15, 0));
+    EXPECT_TRUE(QFile::exists(day + QStringLiteral("20261213-091500.mp3")));
+    EXPECT_TRUE(QFile::exists(day + QStringLiteral("20261213-091500.inf")));
+    EXPECT_TRUE(
+        QDir(Window->Settings().RecordTempFolder()).entryList({QStringLiteral("*.wav")}).isEmpty());
 }

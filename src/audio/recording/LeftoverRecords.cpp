@@ -1,0 +1,52 @@
+#include "audio/recording/LeftoverRecords.h"
+
+#include "audio/wave/WaveFileStream.h"
+#include "settings/CommonSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace av {
+
+namespace {
+
+// The start a record's WAV name gives: "yyyymmdd-hhnnss" with an optional "-n" suffix.
+std::optional<TDateTime> StartOfName(const QString& baseName) {
+    const QDateTime start =
+        QDateTime::fromString(baseName.left(15), QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!start.isValid())
+        return std::nullopt;
+    return ToDateTime(start);
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<TCurrentRecord>> RecoverLeftoverRecords(const TSettings& settings) {
+    std::vector<std::unique_ptr<TCurrentRecord>> records;
+    const QDir folder(settings.RecordTempFolder());
+    for (const QFileInfo& file :
+         folder.entryInfoList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name)) {
+        try {
+            const qint64 dataSize = RepairWaveFile(file.absoluteFilePath());
+            TWaveFileStream stream(file.absoluteFilePath(), TWaveFileMode::OpenRead);
+            stream.BeginRead();
+            const quint32 byteRate = stream.Format().AvgBytesPerSec;
+            const double seconds = byteRate > 0 ? static_cast<double>(dataSize) / byteRate : 0.0;
+            auto record = std::make_unique<TCurrentRecord>();
+            record->WavFile = file.absoluteFilePath();
+            record->Start =
+                StartOfName(file.completeBaseName())
+                    .value_or(ToDateTime(file.lastModified()) - seconds / SecondsPerDay);
+            record->Stop = record->Start + seconds / SecondsPerDay;
+            record->DestFolder = settings.RecordFolder(record->Start);
+            records.push_back(std::move(record));
+        } catch (const std::exception& e) {
+            // Not one of our records (or unreadable): it stays where it is for a person to see.
+            qWarning("Leftover file %s not recovered: %s", qUtf8Printable(file.fileName()),
+                     e.what());
+        }
+    }
+    return records;
+}
+
+} // namespace av
