@@ -10,39 +10,14 @@
 
 using namespace av;
 
-namespace {
-
-// A WAV as a crash leaves it: the header written at the start, its sizes never patched.
-QByteArray CrashedWav(int rate, int channels, int bits, qint64 dataBytes) {
-    QByteArray header(46, '\0');
-    const auto put16 = [&](int at, int v) {
-        qToLittleEndian<quint16>(quint16(v), header.data() + at);
-    };
-    const auto put32 = [&](int at, qint64 v) {
-        qToLittleEndian<quint32>(quint32(v), header.data() + at);
-    };
-    header.replace(0, 4, "RIFF");
-    header.replace(8, 8, "WAVEfmt ");
-    put32(16, 18);
-    put16(20, 1);
-    put16(22, channels);
-    put32(24, rate);
-    put32(28, qint64(rate) * channels * bits / 8);
-    put16(32, channels * bits / 8);
-    put16(34, bits);
-    header.replace(38, 4, "data");
-    return header + QByteArray(dataBytes, '\x10');
-}
-
-} // namespace
-
 TEST(LeftoverRecords, CrashedWavsBecomeStoppedRecords) {
     avtest::TTempFolder root;
     const auto settings = avtest::MakeSettings(root);
     const QString folder = settings->RecordTempFolder();
     root.Write(QStringLiteral("data/TmpRec/20261213-093000.wav"),
-               CrashedWav(44100, 1, 16, 88200 * 3));
-    root.Write(QStringLiteral("data/TmpRec/20261213-093000-1.wav"), CrashedWav(8000, 1, 8, 8000));
+               avtest::CrashedWav(44100, 1, 16, QByteArray(88200 * 3, '\x10')));
+    root.Write(QStringLiteral("data/TmpRec/20261213-093000-1.wav"),
+               avtest::CrashedWav(8000, 1, 8, QByteArray(8000, '\x10')));
     root.Write(QStringLiteral("data/TmpRec/notes.wav"), "not a sound file");
 
     const auto records = RecoverLeftoverRecords(*settings);

@@ -16,16 +16,6 @@ using namespace av;
 
 namespace {
 
-class TScriptedPrompter : public TPrompter {
-public:
-    TMsgButton Show(const QString& text, TMsgKind, TMsgButtons) override {
-        Asked.append(text);
-        return Answer;
-    }
-    QStringList Asked;
-    TMsgButton Answer = TMsgButton::Yes;
-};
-
 // A recorder over the synthetic capture backend, driven tick by tick with the test clock:
 // every 100 ms the backend produces 100 ms of a counting pattern and the capture delivers it.
 class RecorderTest : public ::testing::Test {
@@ -92,7 +82,7 @@ protected:
     std::unique_ptr<TSettings> Settings;
     TOptions Options;
     TEventLog Events;
-    TScriptedPrompter Prompter;
+    avtest::TScriptedPrompter Prompter;
     TTimeList StartTimes;
     TTimeList StopTimes;
     TLogBlockList Blocks;
@@ -230,7 +220,7 @@ TEST_F(RecorderTest, BlockModeFollowsTheBlocks) {
     // No block covers a manual start at 08:59:59: the warning, no record.
     Recorder->StartRecording(false);
     EXPECT_FALSE(Recorder->IsRecording());
-    EXPECT_EQ(Prompter.Asked,
+    EXPECT_EQ(Prompter.Texts,
               QStringList({QStringLiteral("На данное время не найдено активных блоков!")}));
 
     Run(1000);

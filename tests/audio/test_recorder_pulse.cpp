@@ -21,11 +21,6 @@ using namespace av;
 
 namespace {
 
-class TNoPrompter : public TPrompter {
-public:
-    TMsgButton Show(const QString&, TMsgKind, TMsgButtons) override { return TMsgButton::No; }
-};
-
 class TNoOutputs : public TSignalOutputs {
 public:
     void SignalReturnOutput() override {}
@@ -109,7 +104,7 @@ protected:
     std::unique_ptr<TSettings> Settings;
     TOptions Options;
     TEventLog Events;
-    TNoPrompter Prompter;
+    avtest::TScriptedPrompter Prompter{TMsgButton::No};
     TNoOutputs Outputs;
     TSignalMonitor Monitor{Options, Outputs, EventWriterOf(Events)};
     std::unique_ptr<TRecorder> Recorder;

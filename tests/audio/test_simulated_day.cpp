@@ -14,11 +14,6 @@ using namespace av;
 
 namespace {
 
-class TNoPrompter : public TPrompter {
-public:
-    TMsgButton Show(const QString&, TMsgKind, TMsgButtons) override { return TMsgButton::No; }
-};
-
 class SimulatedDayTest : public ::testing::Test {
 protected:
     SimulatedDayTest()
@@ -61,7 +56,7 @@ protected:
     std::unique_ptr<TSettings> Settings;
     TOptions Options;
     TEventLog Events;
-    TNoPrompter Prompter;
+    avtest::TScriptedPrompter Prompter{TMsgButton::No};
     TTimeList StartTimes;
     TTimeList StopTimes;
     TLogBlockList Blocks;

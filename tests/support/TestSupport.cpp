@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <stdexcept>
 
@@ -33,6 +34,41 @@ QByteArray TTempFolder::Read(const QString& relative) const {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+av::TMsgButton TScriptedPrompter::Show(const QString& text, av::TMsgKind kind,
+                                       av::TMsgButtons buttons) {
+    Texts.append(text);
+    Kinds.append(kind);
+    if (!Answers.empty()) {
+        const av::TMsgButton answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    if (Fallback == av::TMsgButton::Yes && !buttons.testFlag(av::TMsgButton::Yes))
+        return av::TMsgButton::Ok;
+    return Fallback;
+}
+
+QByteArray CrashedWav(int rate, int channels, int bits, const QByteArray& data) {
+    QByteArray header(46, '\0');
+    const auto put16 = [&](int at, int v) {
+        qToLittleEndian<quint16>(static_cast<quint16>(v), header.data() + at);
+    };
+    const auto put32 = [&](int at, qint64 v) {
+        qToLittleEndian<quint32>(static_cast<quint32>(v), header.data() + at);
+    };
+    header.replace(0, 4, "RIFF");
+    header.replace(8, 8, "WAVEfmt ");
+    put32(16, 18);
+    put16(20, 1);
+    put16(22, channels);
+    put32(24, rate);
+    put32(28, static_cast<qint64>(rate) * channels * bits / 8);
+    put16(32, channels * bits / 8);
+    put16(34, bits);
+    header.replace(38, 4, "data");
+    return header + data;
 }
 
 std::unique_ptr<av::TSettings> MakeSettings(const TTempFolder& root) {

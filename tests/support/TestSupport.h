@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include "app/Prompt.h"
+
+#include <deque>
 #include <memory>
 
 namespace av {
@@ -38,6 +43,24 @@ public:
 private:
     QTemporaryDir FDir;
 };
+
+// Answers the program's questions without a person and remembers what was shown. Queued
+// Answers are given first; then Fallback (Yes turns into Ok where Yes is not offered).
+class TScriptedPrompter : public av::TPrompter {
+public:
+    explicit TScriptedPrompter(av::TMsgButton fallback = av::TMsgButton::Yes)
+        : Fallback(fallback) {}
+    av::TMsgButton Show(const QString& text, av::TMsgKind kind, av::TMsgButtons buttons) override;
+
+    QStringList Texts;
+    QList<av::TMsgKind> Kinds;
+    std::deque<av::TMsgButton> Answers;
+    av::TMsgButton Fallback;
+};
+
+// The bytes of a PCM WAV as a crash leaves it: the 46-byte header with its sizes never written,
+// then the data.
+QByteArray CrashedWav(int rate, int channels, int bits, const QByteArray& data);
 
 // Settings whose program folder and data folder lie in the given temporary folder
 // ("prog/" with an Ini_Def/ of default files, data in "data/"), so no test touches the home.

@@ -32,23 +32,6 @@ using namespace av;
 namespace {
 
 // Answers questions without a person and keeps what was asked.
-class TScriptedPrompter : public TPrompter {
-public:
-    TMsgButton Show(const QString& text, TMsgKind kind, TMsgButtons) override {
-        Texts.append(text);
-        Kinds.append(kind);
-        if (Answers.empty())
-            return TMsgButton::NoButton;
-        const TMsgButton answer = Answers.front();
-        Answers.pop_front();
-        return answer;
-    }
-
-    QStringList Texts;
-    QList<TMsgKind> Kinds;
-    std::deque<TMsgButton> Answers;
-};
-
 const TDateTime Day = EncodeDate(2026, 12, 14); // a Monday
 
 TDateTime At(TDateTime day, int hour, int minute, int second = 0) {
@@ -59,7 +42,7 @@ class JournalPageTest : public TMainWindowTest {
 protected:
     void SetUp() override {
         TMainWindowTest::SetUp();
-        auto prompter = std::make_unique<TScriptedPrompter>();
+        auto prompter = std::make_unique<avtest::TScriptedPrompter>(TMsgButton::NoButton);
         FPrompter = prompter.get();
         FWindow->SetPrompter(std::move(prompter));
         // The window's own page over its own journal list.
@@ -144,7 +127,7 @@ protected:
     avtest::TLocaleGuard FRussian{QLocale(QLocale::Russian, QLocale::Russia)};
     TScopedTestClock FClock{At(Day, 12, 0)};
     TJournalRecList* FJournalList = nullptr;
-    TScriptedPrompter* FPrompter = nullptr;
+    avtest::TScriptedPrompter* FPrompter = nullptr;
     TJournalPageController* FPage = nullptr;
     QStringList FErrors;
 };

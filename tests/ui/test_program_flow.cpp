@@ -22,26 +22,13 @@ using namespace av;
 namespace {
 
 // Answers every question with a fixed button and remembers what was asked.
-class TScriptedPrompter : public TPrompter {
-public:
-    explicit TScriptedPrompter(TMsgButton answer) : FAnswer(answer) {}
-    TMsgButton Show(const QString& text, TMsgKind, TMsgButtons) override {
-        Asked.append(text);
-        return FAnswer;
-    }
-    QStringList Asked;
-
-private:
-    TMsgButton FAnswer;
-};
-
 class ProgramFlowTest : public TMainWindowTest {
 protected:
     ProgramFlowTest() : Clock(EncodeDateTime(2026, 12, 13, 9, 0, 0)) {}
 
     void SetUp() override {
         TMainWindowTest::SetUp();
-        auto prompter = std::make_unique<TScriptedPrompter>(TMsgButton::Yes);
+        auto prompter = std::make_unique<avtest::TScriptedPrompter>(TMsgButton::Yes);
         Prompter = prompter.get();
         FWindow->SetPrompter(std::move(prompter));
     }
@@ -67,7 +54,7 @@ protected:
     }
 
     TScopedTestClock Clock;
-    TScriptedPrompter* Prompter = nullptr;
+    avtest::TScriptedPrompter* Prompter = nullptr;
 };
 
 } // namespace
@@ -90,7 +77,7 @@ TEST_F(ProgramFlowTest, FirstStartShowsDefaultsAndTheStartEvent) {
     const QList<TEventLine> file = DayFile();
     ASSERT_EQ(file.size(), 1);
     EXPECT_EQ(file[0].Kind, TEventKind::ProgStart);
-    EXPECT_TRUE(Prompter->Asked.isEmpty());
+    EXPECT_TRUE(Prompter->Texts.isEmpty());
 }
 
 TEST_F(ProgramFlowTest, StatusRefreshShowsClockAndFinishing) {
@@ -140,7 +127,7 @@ TEST_F(ProgramFlowTest, ClosingWaitsForFinishingAndWritesTheRunningTime) {
     EXPECT_EQ(file[0].Text,
               QStringLiteral("Закрыта программа. Время работы программы: 1 дн. 02:03:04"));
     EXPECT_FALSE(FWindow->EventViewsActive());
-    EXPECT_TRUE(Prompter->Asked.isEmpty());
+    EXPECT_TRUE(Prompter->Texts.isEmpty());
 }
 
 TEST_F(ProgramFlowTest, TerminationSignalRunsTheClosingOrder) {
@@ -149,5 +136,5 @@ TEST_F(ProgramFlowTest, TerminationSignalRunsTheClosingOrder) {
     ::raise(SIGTERM);
     ASSERT_TRUE(WaitFor([&] { return closed.count() == 1; }));
     EXPECT_EQ(DayFile().last().Kind, TEventKind::ProgStop);
-    EXPECT_TRUE(Prompter->Asked.isEmpty());
+    EXPECT_TRUE(Prompter->Texts.isEmpty());
 }

@@ -21,11 +21,6 @@ using namespace av;
 
 namespace {
 
-class TYesPrompter : public TPrompter {
-public:
-    TMsgButton Show(const QString&, TMsgKind, TMsgButtons) override { return TMsgButton::Yes; }
-};
-
 class RecordToJournalTest : public ::testing::Test {
 protected:
     RecordToJournalTest()
@@ -46,7 +41,7 @@ protected:
         backend->SetSine(440, 0.5);
         Backend = backend.get();
         Window = std::make_unique<TAuravox>(sources, std::move(backend));
-        Window->SetPrompter(std::make_unique<TYesPrompter>());
+        Window->SetPrompter(std::make_unique<avtest::TScriptedPrompter>());
         BeforeLaunch();
         Window->Launch();
         ASSERT_TRUE(WaitFor([this] { return Window->EventViewsActive(); }));
@@ -121,25 +116,10 @@ namespace {
 class LeftoverAtStartTest : public RecordToJournalTest {
 protected:
     void BeforeLaunch() override {
-        QByteArray wav(46, '\0');
-        const auto put16 = [&](int at, int v) {
-            qToLittleEndian<quint16>(quint16(v), wav.data() + at);
-        };
-        const auto put32 = [&](int at, int v) {
-            qToLittleEndian<quint32>(quint32(v), wav.data() + at);
-        };
-        wav.replace(0, 4, "RIFF");
-        wav.replace(8, 8, "WAVEfmt ");
-        put32(16, 18);
-        put16(20, 1);
-        put16(22, 1);
-        put32(24, 44100);
-        put32(28, 88200);
-        put16(32, 2);
-        put16(34, 16);
-        wav.replace(38, 4, "data");
+        QByteArray square;
         for (int i = 0; i < 44100 * 2; ++i) // 2 s of a 441 Hz square wave
-            wav += (i / 50) % 2 ? QByteArray("\x00\x20", 2) : QByteArray("\x00\xe0", 2);
+            square += (i / 50) % 2 ? QByteArray("\x00\x20", 2) : QByteArray("\x00\xe0", 2);
+        const QByteArray wav = avtest::CrashedWav(44100, 1, 16, square);
         const QString folder = Window->Settings().RecordTempFolder();
         QDir().mkpath(folder);
         QFile file(folder + QStringLiteral("20261213-091500.wav"));

@@ -37,24 +37,6 @@ namespace {
 using TSide = TTimeListsController::TSide;
 
 // Answers every message without a person and keeps what was shown.
-class TScriptedPrompter : public TPrompter {
-public:
-    TMsgButton Show(const QString& text, TMsgKind kind, TMsgButtons buttons) override {
-        Texts.append(text);
-        Kinds.append(kind);
-        if (!Answers.empty()) {
-            const TMsgButton answer = Answers.front();
-            Answers.pop_front();
-            return answer;
-        }
-        return buttons.testFlag(TMsgButton::Yes) ? TMsgButton::Yes : TMsgButton::Ok;
-    }
-
-    QStringList Texts;
-    QList<TMsgKind> Kinds;
-    std::deque<TMsgButton> Answers;
-};
-
 QStringList FileLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -86,7 +68,7 @@ class TScheduleUiTest : public TMainWindowTest {
 protected:
     void SetUp() override {
         TMainWindowTest::SetUp();
-        auto prompter = std::make_unique<TScriptedPrompter>();
+        auto prompter = std::make_unique<avtest::TScriptedPrompter>();
         FPrompter = prompter.get();
         FWindow->SetPrompter(std::move(prompter));
         TAuravox* window = FWindow.get();
@@ -145,7 +127,7 @@ protected:
 
     avtest::TLocaleGuard FRussian{QLocale(QLocale::Russian, QLocale::Russia)};
     TScopedTestClock FClock{EncodeDateTime(2017, 12, 25, 12, 0, 0)}; // a Monday
-    TScriptedPrompter* FPrompter = nullptr;
+    avtest::TScriptedPrompter* FPrompter = nullptr;
     TTimeListsController* FLists = nullptr;
     TBlockPageController* FBlocks = nullptr;
     std::deque<std::function<bool(TLogBlock&)>> FEdits;
@@ -649,7 +631,7 @@ TEST_F(TScheduleUiTest, ABlockOfferedAtTheCurrentTimeTakesTheClockWhenConfirmed)
 TEST(LogBlockForm, ShowsAndWritesTheDayChoice) {
     const avtest::TLocaleGuard russian(QLocale(QLocale::Russian, QLocale::Russia));
     const TScopedTestClock clock(EncodeDateTime(2017, 12, 20, 8, 0, 0));
-    TScriptedPrompter prompter;
+    avtest::TScriptedPrompter prompter;
     struct TCase {
         const char* Name;
         int Day;

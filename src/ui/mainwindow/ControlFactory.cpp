@@ -38,8 +38,10 @@ QCheckBox* MakeCheck(const QString& name, const QString& caption, bool checked, 
     return box;
 }
 
-QComboBox* MakeCombo(const QString& name, const QStringList& items, int index, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
+namespace {
+
+template <class TCombo>
+TCombo* FillCombo(TCombo* combo, const QString& name, const QStringList& items, int index) {
     combo->setObjectName(name);
     combo->addItems(items);
     combo->setCurrentIndex(index);
@@ -47,14 +49,15 @@ QComboBox* MakeCombo(const QString& name, const QStringList& items, int index, Q
     return combo;
 }
 
+} // namespace
+
+QComboBox* MakeCombo(const QString& name, const QStringList& items, int index, QWidget* parent) {
+    return FillCombo(new QComboBox(parent), name, items, index);
+}
+
 TSPComboBox* MakeSPCombo(const QString& name, const QStringList& items, int index,
                          QWidget* parent) {
-    auto* combo = new TSPComboBox(parent);
-    combo->setObjectName(name);
-    combo->addItems(items);
-    combo->setCurrentIndex(index);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    return combo;
+    return FillCombo(new TSPComboBox(parent), name, items, index);
 }
 
 QComboBox* MakeNameCombo(const QString& name, QWidget* parent) {
