@@ -38,18 +38,20 @@ void TAuravox::Launch() {
 
 void TAuravox::ProgramStart() {
     LoadSettings();
+    // Records cut short by a crash are claimed before the timers, a key or the startup job can
+    // start a new record: a later scan would take the new record's WAV for a leftover.
+    auto leftovers = RecoverLeftoverRecords(Settings());
     FEventViewsActive = true;
     SetTimersEnabled(true);
     FProgramStartTime = Clock().Now();
     FJournalPage->RefreshJournal();
     WriteEvent(TEventKind::ProgStart, LangText(QStringLiteral("ProgramStart")), false);
+    for (auto& record : leftovers)
+        StartFinishJob(std::move(record));
     StartJob(TJobKind::Startup);
 }
 
 void TAuravox::RunStartupJob() {
-    // Records cut short by a crash are finished first, before a new record can start.
-    for (auto& record : RecoverLeftoverRecords(Settings()))
-        StartFinishJob(std::move(record));
     if (Options().AutoRecord_Checked())
         FRecorder->StartRecording(true);
     StartJob(TJobKind::Retention);

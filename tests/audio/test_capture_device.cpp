@@ -4,6 +4,7 @@
 #include "audio/capture/DSCapture.h"
 #include "audio/capture/PulseConnection.h"
 #include "audio/capture/SyntheticCaptureBackend.h"
+#include "support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,11 +18,6 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
-
-// Readable failure messages for texts.
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << text.toStdString();
-}
 
 using namespace av;
 using TStep = TSyntheticCaptureBackend::TStep;

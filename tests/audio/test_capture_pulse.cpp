@@ -4,6 +4,7 @@
 #include "audio/capture/DSCapture.h"
 #include "audio/capture/PulseCaptureBackend.h"
 #include "audio/capture/PulseConnection.h"
+#include "support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,10 +22,6 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
-
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << text.toStdString();
-}
 
 using namespace av;
 

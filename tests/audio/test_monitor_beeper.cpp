@@ -17,10 +17,6 @@
 #include <mutex>
 #include <thread>
 
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << text.toStdString();
-}
-
 namespace av {
 static void PrintTo(const TCmd& tone, std::ostream* out) {
     *out << tone.Frequency << "/" << tone.Duration;

@@ -10,10 +10,6 @@
 
 #include <stdexcept>
 
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << text.toStdString();
-}
-
 using namespace av;
 
 namespace {

@@ -13,10 +13,6 @@
 
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << text.toStdString();
-}
-
 using namespace av;
 
 namespace {

@@ -1,4 +1,5 @@
 #include "settings/IniFile32.h"
+#include "support/QtPrinters.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,11 +16,6 @@
 #include <random>
 
 using av::TIniFile32;
-
-// Readable failure messages for Qt strings and lists of them.
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

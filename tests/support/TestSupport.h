@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "app/Prompt.h"
+#include "support/QtPrinters.h"
 
 #include <deque>
 #include <memory>

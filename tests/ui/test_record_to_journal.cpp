@@ -110,6 +110,27 @@ TEST_F(RecordToJournalTest, ButtonsRecordAndTheJobStoresAnMp3InTheJournal) {
                                   QStringLiteral("BlockStop"), QStringLiteral("Info")}));
 }
 
+TEST_F(RecordToJournalTest, TheStartupJobLeavesTheRunningRecordAlone) {
+    // The startup job may run late on a busy machine, while a record already runs.
+    QTest::mouseClick(Window->findChild<QPushButton*>(QStringLiteral("Button_StartRecord")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(Window->IsRecording());
+    Record(1000);
+    Window->RunStartupJob();
+    Record(1000);
+    QTest::mouseClick(Window->findChild<QPushButton*>(QStringLiteral("Button_StopRecord")),
+                      Qt::LeftButton);
+    auto* files = Window->findChild<QTreeWidget*>(QStringLiteral("FileView"));
+    ASSERT_TRUE(WaitFor(
+        [&] { return Window->FinishingCount().load() == 0 && files->topLevelItemCount() >= 1; }));
+    QTest::qWait(200); // a second finishing of the same WAV would show up by now
+    EXPECT_EQ(files->topLevelItemCount(), 1);
+    const QString day = Window->Settings().RecordFolder(Clock->Now());
+    EXPECT_EQ(QDir(day).entryList(QDir::Files, QDir::Name),
+              QStringList(
+                  {QStringLiteral("20261213-093000.inf"), QStringLiteral("20261213-093000.mp3")}));
+}
+
 namespace {
 
 // A WAV that a killed program left in the recording folder, sizes never written.
