@@ -23,9 +23,13 @@ void AppendLines(const QStringList& lines, const QString& path, bool raiseErrors
 }
 
 QStringList ReadTextLines(const QString& path) {
+    return TryReadTextLines(path).value_or(QStringList());
+}
+
+std::optional<QStringList> TryReadTextLines(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) // a folder does not open either
+        return std::nullopt;
     QByteArray data = file.readAll();
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace av {
 
 // A file could not be read or written; the text names the file and the system's reason.
@@ -22,5 +24,7 @@ QString OneLineText(const QString& text);
 
 // The lines of a UTF-8 text file with LF or CR LF line ends; nothing when it cannot be read.
 QStringList ReadTextLines(const QString& path);
+// The same, but nothing when the file cannot be opened (missing, a folder, no access).
+std::optional<QStringList> TryReadTextLines(const QString& path);
 
 } // namespace av

@@ -25,14 +25,15 @@ bool KeyIs(const QString& key, const char* name) {
 } // namespace
 
 bool TJournalRec::LoadFromFile(const QString& path) {
-    if (!QFileInfo(path).isFile())
+    const std::optional<QStringList> lines = TryReadTextLines(path);
+    if (!lines)
         return false;
     *this = TJournalRec();
     InfFileName = path;
     const QString folder = FolderOf(path);
     std::optional<TDateTime> start;
     std::optional<TDateTime> stop;
-    for (const QString& line : ReadTextLines(path)) {
+    for (const QString& line : *lines) {
         const qsizetype eq = line.indexOf(u'=');
         const QString key = eq < 0 ? line : line.left(eq);
         const QString value = eq < 0 ? QString() : line.mid(eq + 1);

@@ -1,6 +1,7 @@
 #include "time/LocaleFormat.h"
 
 #include "time/Clock.h"
+#include "time/DateTimePattern.h"
 
 #include <QRegularExpression>
 
@@ -84,15 +85,46 @@ QString DateTimeOrDateText(TDateTime value) {
     return DateTimeText(rounded);
 }
 
-std::optional<TDateTime> ReadLocaleTime(const QString& text) {
-    const QString value = text.trimmed();
-    const QLocale locale;
+namespace {
+
+// The reading formats of one locale, compiled once: a journal load reads thousands of dates.
+struct TReadingFormats {
+    QLocale Locale;
+    QString DateFormat;
+    std::optional<TDateTimePattern> Date;
+    QStringList TimeFormats; // without time zone fields
+    QList<std::optional<TDateTimePattern>> Times;
+};
+
+const TReadingFormats& ReadingFormatsOf(const QLocale& locale) {
+    // Per thread, so that loads on worker threads share nothing; rebuilt when the locale changes.
+    thread_local std::optional<TReadingFormats> cached;
+    if (cached && cached->Locale == locale)
+        return *cached;
+    TReadingFormats formats;
+    formats.Locale = locale;
+    formats.DateFormat = locale.dateFormat(QLocale::ShortFormat);
+    formats.Date = TDateTimePattern::Compile(formats.DateFormat, locale);
     static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
     for (QString format :
          {locale.timeFormat(QLocale::LongFormat), locale.timeFormat(QLocale::ShortFormat),
           QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")}) {
-        format.replace(zone, QStringLiteral(" "));
-        const QTime time = locale.toTime(value, format.trimmed());
+        format = format.replace(zone, QStringLiteral(" ")).trimmed();
+        formats.TimeFormats.append(format);
+        formats.Times.append(TDateTimePattern::Compile(format, locale));
+    }
+    cached = std::move(formats);
+    return *cached;
+}
+
+} // namespace
+
+std::optional<TDateTime> ReadLocaleTime(const QString& text) {
+    const QString value = text.trimmed();
+    const TReadingFormats& formats = ReadingFormatsOf(QLocale());
+    for (qsizetype i = 0; i < formats.TimeFormats.size(); ++i) {
+        const QTime time = formats.Times[i] ? formats.Times[i]->ReadTime(value).value_or(QTime())
+                                            : formats.Locale.toTime(value, formats.TimeFormats[i]);
         if (time.isValid())
             return time.msecsSinceStartOfDay() / MsPerDay;
     }
@@ -101,10 +133,16 @@ std::optional<TDateTime> ReadLocaleTime(const QString& text) {
 
 std::optional<TDateTime> ReadLocaleDate(const QString& text) {
     const QString value = text.trimmed();
-    const QLocale locale;
-    const QString format = locale.dateFormat(QLocale::ShortFormat);
-    QDate date = locale.toDate(value, format);
-    if (date.isValid() && !format.contains(QStringLiteral("yyyy"))) {
+    const TReadingFormats& formats = ReadingFormatsOf(QLocale());
+    QDate date;
+    if (formats.Date) {
+        const TDateTimePattern::TDateResult read = formats.Date->ReadDate(value);
+        date = read.NeedsQt ? formats.Locale.toDate(value, formats.DateFormat)
+                            : read.Date.value_or(QDate());
+    } else {
+        date = formats.Locale.toDate(value, formats.DateFormat);
+    }
+    if (date.isValid() && !formats.DateFormat.contains(QStringLiteral("yyyy"))) {
         // Qt reads "yy" as 19yy; the year goes to the century that puts it nearest to now.
         const int now = ToQDate(Clock().Now()).year();
         int year = now - now % 100 + date.year() % 100;
