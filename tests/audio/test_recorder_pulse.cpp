@@ -5,6 +5,7 @@
 #include "options/Options.h"
 #include "settings/CommonSettings.h"
 #include "support/TestSupport.h"
+#include "support/TestTone.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -52,12 +53,12 @@ protected:
     RecorderPulseTest() : Settings(avtest::MakeSettings(Root)), Events(*Settings, {}) {}
 
     void SetUp() override {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            << "PULSE_SERVER is not set: run the tests through scripts/test.sh, which starts a "
-               "private PulseAudio server with a null sink";
+        avtest::ExpectTestServer();
+        if (HasFatalFailure())
+            return;
         Recorder = std::make_unique<TRecorder>(*Settings, Options, Events, Prompter);
         for (int i = 0; i < Recorder->Capture().DeviceCount(); ++i)
-            if (Recorder->Capture().GetDeviceName(i) == QStringLiteral("Test_Input"))
+            if (Recorder->Capture().GetDeviceName(i) == QLatin1String(avtest::TestSourceName))
                 Options.SetDevList_ItemIndex(i);
         ASSERT_GE(Options.DevList_ItemIndex(), 0) << "the test server's source is missing";
         TRecorderHooks hooks;
@@ -70,26 +71,6 @@ protected:
                                   Recorder->Capture().BitsPerSample());
         };
         Recorder->SetHooks(std::move(hooks));
-    }
-
-    // Plays a tone into the null sink that the source listens to.
-    QProcess* Play(double seconds, int frequency) {
-        const QString wav = Root.Path() + QStringLiteral("tone%1.wav").arg(frequency);
-        if (!QFile::exists(wav)) {
-            const int code = QProcess::execute(
-                QStringLiteral("sox"),
-                {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("48000"),
-                 QStringLiteral("-c"), QStringLiteral("2"), wav, QStringLiteral("synth"),
-                 QString::number(seconds), QStringLiteral("sine"), QString::number(frequency),
-                 QStringLiteral("vol"), QStringLiteral("0.5")});
-            EXPECT_EQ(code, 0) << "sox is needed to make the test tone (Debian package sox)";
-        }
-        auto* player = new QProcess;
-        player->start(QStringLiteral("paplay"),
-                      {QStringLiteral("-d"), QStringLiteral("aircheck"), wav});
-        EXPECT_TRUE(player->waitForStarted())
-            << "paplay is needed (Debian package pulseaudio-utils)";
-        return player;
     }
 
     // Runs the event loop: the capture hands its chunks to this thread.
@@ -125,7 +106,7 @@ TEST_F(RecorderPulseTest, RecordsAPlayedToneInTheChosenFormat) {
         Options.SetInMonoBox_ItemIndex(c.MonoIndex);
         Recorder->StartRecording(false);
         ASSERT_TRUE(Recorder->IsRecording());
-        std::unique_ptr<QProcess> player(Play(2, 1000));
+        std::unique_ptr<QProcess> player = avtest::PlayTone(Root.Path(), 2, 1000);
         while (player->state() != QProcess::NotRunning)
             Wait(20);
         Wait(500);
@@ -159,7 +140,7 @@ TEST_F(RecorderPulseTest, RecordsAPlayedToneInTheChosenFormat) {
 TEST_F(RecorderPulseTest, ContinuousCutKeepsASteadySineWhole) {
     Options.SetInFreqBox_ItemIndex(4); // 48000 Hz, 16 bit, mono
     Recorder->StartRecording(false);
-    std::unique_ptr<QProcess> player(Play(3, 1000));
+    std::unique_ptr<QProcess> player = avtest::PlayTone(Root.Path(), 3, 1000);
     Wait(1500);
     Recorder->StartRecording(true); // an automatic cut in continuous mode
     while (player->state() != QProcess::NotRunning)
@@ -186,7 +167,7 @@ TEST_F(RecorderPulseTest, SilenceAndReturnOfTheSignalAreReported) {
     Options.SetNoSignalSec_Value(1);
     Recorder->StartRecording(false);
     Wait(2500); // the null sink is silent
-    std::unique_ptr<QProcess> player(Play(1.5, 440));
+    std::unique_ptr<QProcess> player = avtest::PlayTone(Root.Path(), 1.5, 440);
     while (player->state() != QProcess::NotRunning)
         Wait(20);
     Wait(300);
