@@ -42,6 +42,11 @@ struct TPeakCase {
     int Right;
 };
 
+// Keeps CTest's test names short: the name alone, not the case's bytes.
+void PrintTo(const TPeakCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class PeakTable : public ::testing::TestWithParam<TPeakCase> {};
 
 } // namespace
