@@ -207,8 +207,8 @@ TEST(JournalPage, SelectionAfterRefresh) {
 TEST(JournalPage, HeadingAndDeletionEventText) {
     const avtest::TLocaleGuard locale(Russian);
     const QString heading = JournalHeading(At(15, 0));
-    EXPECT_TRUE(heading.endsWith(QStringLiteral(" / понедельник"))) << heading.toStdString();
-    EXPECT_TRUE(heading.contains(QStringLiteral("11 декабря 2017"))) << heading.toStdString();
+    // The long date without its own weekday: the heading names the day once.
+    EXPECT_EQ(heading, QStringLiteral("11 декабря 2017 г. / понедельник"));
 
     TJournalRec rec;
     rec.Start = At(6, 7, 8);

@@ -134,6 +134,25 @@ TEST(LocaleFormat, FixedPatternsInRussianAndEnglish) {
     }
 }
 
+TEST(LocaleFormat, LongDateLeavesOutTheWeekday) {
+    const TDateTime t = EncodeDateTime(2017, 12, 11, 6, 7, 8);
+    const struct {
+        QLocale Locale;
+        const char* Expected;
+    } cases[] = {
+        {QLocale(QLocale::Russian, QLocale::Russia), "11 декабря 2017 г."},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "December 11, 2017"},
+        {QLocale(QLocale::German, QLocale::Germany), "11. Dezember 2017"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "2017年12月11日"},
+        {QLocale(QLocale::Hungarian, QLocale::Hungary), "2017. december 11."},
+        {QLocale(QLocale::Turkish, QLocale::Turkey), "11 Aralık 2017"},
+    };
+    for (const auto& c : cases) {
+        avtest::TLocaleGuard locale(c.Locale);
+        EXPECT_EQ(LongDateText(t), QString::fromUtf8(c.Expected)) << c.Locale.name().toStdString();
+    }
+}
+
 TEST(Clock, TestClockIsInstalledAndStepsAddUpExactly) {
     const TDateTime start = EncodeDateTime(2026, 3, 1, 0, 0, 0);
     {

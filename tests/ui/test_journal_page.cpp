@@ -148,7 +148,7 @@ TEST_F(JournalPageTest, ShowsTheRecordsOfTheDayWithTheirColumnsAndStripes) {
     FPage->RefreshJournal();
 
     EXPECT_EQ(Find<QLabel>(QStringLiteral("Label_JournalDate"))->text(),
-              QStringLiteral("понедельник, 14 декабря 2026 г. / понедельник"));
+              QStringLiteral("14 декабря 2026 г. / понедельник"));
     EXPECT_EQ(Column(0), (QStringList{"08:00:00", "10:00:00", "23:30:00"}));
     EXPECT_EQ(Column(1), (QStringList{"08:00:00", "10:30:15", "00:30:00"}));
     EXPECT_EQ(Column(2), (QStringList{"00:00:00", "00:30:15", "01:00:00"}));
@@ -194,7 +194,7 @@ TEST_F(JournalPageTest, DayButtonsMoveTheShownDay) {
         EXPECT_EQ(SelectedRows(), QList<int>{0}) << step.Button;
     }
     EXPECT_EQ(Find<QLabel>(QStringLiteral("Label_JournalDate"))->text(),
-              QStringLiteral("вторник, 15 декабря 2026 г. / вторник"));
+              QStringLiteral("15 декабря 2026 г. / вторник"));
 
     // A day without records: nothing listed, nothing selected.
     Click("Button_NextDay");

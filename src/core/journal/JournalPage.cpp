@@ -8,8 +8,7 @@
 namespace av {
 
 QString JournalHeading(TDateTime day) {
-    return QLocale().toString(ToQDate(day), QLocale::LongFormat) + QStringLiteral(" / ") +
-           FormatDateTime(QStringLiteral("dddd"), day);
+    return LongDateText(day) + QStringLiteral(" / ") + FormatDateTime(QStringLiteral("dddd"), day);
 }
 
 TJournalRow JournalRowOf(const TJournalRecPtr& record) {

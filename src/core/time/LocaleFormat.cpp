@@ -69,6 +69,16 @@ QString ShortDateText(TDateTime value) {
     return QLocale().toString(ToQDate(value), QLocale::ShortFormat);
 }
 
+QString LongDateText(TDateTime value) {
+    // Qt's long formats mostly begin or end with the weekday ("dddd, d MMMM yyyy"); it is
+    // dropped with the separator that joins it.
+    static const QRegularExpression leading(QStringLiteral("^\\s*dddd[\\s,\u060C]*"));
+    static const QRegularExpression trailing(QStringLiteral("[\\s,\u060C]*dddd\\s*$"));
+    QString format = QLocale().dateFormat(QLocale::LongFormat);
+    format.remove(leading).remove(trailing);
+    return QLocale().toString(ToQDate(value), format);
+}
+
 QString LongTimeText(TDateTime value) {
     return QLocale().toString(ToQDateTime(value).time(), LongTimeFormat());
 }

@@ -19,6 +19,8 @@ QString DateSeparator();
 
 // The locale's short date, e.g. "11.12.2017".
 QString ShortDateText(TDateTime value);
+// The locale's long date without the weekday, e.g. "11 декабря 2017 г.".
+QString LongDateText(TDateTime value);
 // The locale's time with seconds and without a time zone, e.g. "9:05:03".
 QString LongTimeText(TDateTime value);
 // Short date, a blank and the long time.
