@@ -3,6 +3,7 @@
 #include "settings/PathUtils.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -83,6 +84,32 @@ bool WaitForFile(const QString& path, std::chrono::milliseconds limit) {
             return true;
     } while (!deadline.hasExpired());
     return false;
+}
+
+namespace {
+
+// True when the folder is empty now (its empty subfolders removed first).
+bool RemoveEmptySubfolders(const QString& folder) {
+    QDir dir(folder);
+    bool empty = true;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        // A link is kept like a file and never followed.
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (RemoveEmptySubfolders(entry.absoluteFilePath()) && dir.rmdir(entry.fileName()))
+                continue;
+        }
+        empty = false;
+    }
+    return empty;
+}
+
+} // namespace
+
+void RemoveEmptyFolders(const QString& folder) {
+    if (!folder.isEmpty())
+        RemoveEmptySubfolders(folder);
 }
 
 } // namespace av

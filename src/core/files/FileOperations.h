@@ -21,4 +21,8 @@ bool MoveFileReplacing(const QString& source, const QString& target);
 bool WaitForFile(const QString& path,
                  std::chrono::milliseconds limit = std::chrono::milliseconds(60000));
 
+// Removes every subfolder, at any depth, that holds no file at any depth (hidden files and
+// links count as files); the folder itself stays. Failures are passed over.
+void RemoveEmptyFolders(const QString& folder);
+
 } // namespace av

@@ -92,6 +92,8 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"DeleteAge", "Истекло время хранения."},
     TBuiltinMessage{"Space", "%s Mb ( %s дн. %s )"},
     TBuiltinMessage{"KbSec", "Кб/сек"},
+    TBuiltinMessage{"DriveUnknown",
+                    "Не удается узнать свободное место на диске %s. Проверка места пропущена."},
 
     // Journal of records
     TBuiltinMessage{"DeleteRecords", "Удалить выбранные записи без возможности восстановления?"},

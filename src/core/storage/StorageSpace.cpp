@@ -1,0 +1,147 @@
+#include "storage/StorageSpace.h"
+
+#include "eventlog/EventLog.h"
+#include "files/FileOperations.h"
+#include "journal/JournalPage.h"
+#include "journal/JournalRecList.h"
+#include "language/Lang.h"
+#include "options/Options.h"
+#include "settings/CommonSettings.h"
+#include "time/Clock.h"
+#include "time/TimeFunctions.h"
+
+namespace av {
+
+TStorageSpace::TStorageSpace(const TSettings& settings, const TOptions& options,
+                             TJournalRecList& journal, TEventLog& events, TDriveQuery query)
+    : FSettings(settings), FOptions(options), FJournal(journal), FEvents(events),
+      FQuery(std::move(query)) {}
+
+void TStorageSpace::SetPlayingRecordSource(std::function<const TJournalRec*()> source) {
+    FPlaying = std::move(source);
+}
+
+void TStorageSpace::SetJournalChanged(std::function<void()> changed) {
+    FJournalChanged = std::move(changed);
+}
+
+const TJournalRec* TStorageSpace::Playing() const {
+    return FPlaying ? FPlaying() : nullptr;
+}
+
+std::optional<qint64> TStorageSpace::FreeOf(const QString& folder, int reserveMb) {
+    const TDriveInfo drive = FQuery(folder);
+    const QMutexLocker lock(&FUnknownLock);
+    if (!drive.Available) {
+        // Reported once; again only after the drive has answered in between.
+        if (!FUnknownDrives.contains(drive.Root)) {
+            FUnknownDrives.insert(drive.Root);
+            FEvents.WriteEvent(TEventKind::Error,
+                               LangFormat(QStringLiteral("DriveUnknown"), {drive.Root}), false);
+        }
+        return std::nullopt;
+    }
+    FUnknownDrives.remove(drive.Root);
+    return FreeAfterReserve(*drive.Available, reserveMb);
+}
+
+bool TStorageSpace::MakeRoom(bool allowDeleting,
+                             const std::function<std::optional<qint64>()>& freeSpace) {
+    const std::optional<qint64> free = freeSpace();
+    if (!free || *free > 0)
+        return true;
+    if (!allowDeleting)
+        return false;
+    const TJournalRec* playing = Playing();
+    bool result = false;
+    bool deleted = false;
+    for (int left = FJournal.Count(); left > 0; --left) {
+        // Chosen and removed in one hold of the list, so two deleters never share a record.
+        const TJournalRecPtr record =
+            FJournal.TakeOldest([playing](const TJournalRec& r) { return &r != playing; });
+        if (!record)
+            break;
+        record->DeleteFiles();
+        deleted = true;
+        FEvents.WriteEvent(TEventKind::FileDelete,
+                           DeleteEventText(*record, QStringLiteral("DeleteNoSpace")), false);
+        const std::optional<qint64> now = freeSpace();
+        if (!now || *now > 0) {
+            result = true;
+            break;
+        }
+    }
+    if (deleted && FJournalChanged)
+        FJournalChanged();
+    return result;
+}
+
+bool TStorageSpace::Check(const QString& folder, int reserveMb, bool allowDeleting,
+                          const char* errorKey, bool showDialog) {
+    const bool ok = MakeRoom(allowDeleting, [&] { return FreeOf(folder, reserveMb); });
+    if (!ok)
+        FEvents.WriteEvent(TEventKind::Error,
+                           LangFormat(QString::fromLatin1(errorKey), {FQuery(folder).Root}),
+                           showDialog);
+    return ok;
+}
+
+bool TStorageSpace::CheckRecordSpace(bool showDialog) {
+    const QString temp = FSettings.RecordTempFolder();
+    // Deleting stored records cannot help a drive that holds none.
+    const bool sameDrive = FQuery(temp).Device == FQuery(FSettings.StorageFolder()).Device;
+    return Check(temp, FOptions.Edit_RecordFolder_Reserv_Value(),
+                 FOptions.Check_DeleteRecordsOnNoSpace_Checked() && sameDrive, "NoRecordSpaceError",
+                 showDialog);
+}
+
+bool TStorageSpace::CheckSaveSpace(bool showDialog) {
+    return Check(FSettings.StorageFolder(), FOptions.Edit_SaveFolder_Reserv_Value(),
+                 FOptions.Check_DeleteRecordsOnNoSpace_Checked(), "NoSaveSpaceError", showDialog);
+}
+
+bool TStorageSpace::DeleteExpiredRecords() {
+    const int days = FOptions.DaysCount_Value();
+    if (days <= 0)
+        return false;
+    const TDateTime limit = Clock().Now() - days;
+    const TJournalRec* playing = Playing();
+    bool deleted = false;
+    for (int left = FJournal.Count(); left > 0; --left) {
+        const TJournalRecPtr record = FJournal.TakeOldest([playing, limit](const TJournalRec& r) {
+            return &r != playing && (r.Start < limit || SameMoment(r.Start, limit));
+        });
+        if (!record)
+            break;
+        record->DeleteFiles();
+        FEvents.WriteEvent(TEventKind::FileDelete,
+                           DeleteEventText(*record, QStringLiteral("DeleteAge")), false);
+        deleted = true;
+    }
+    // The logs of the limit's own day stay; older ones went in earlier runs.
+    const TDateTime limitDay = DateOf(limit);
+    for (int back = 366; back >= 1; --back)
+        DeleteFileIfExists(FEvents.LogFileOf(limitDay - back));
+    RemoveEmptyFolders(FSettings.StorageFolder());
+    return deleted;
+}
+
+qint64 TStorageSpace::RecordFreeSpace() const {
+    const TDriveInfo drive = FQuery(FSettings.RecordTempFolder());
+    return FreeAfterReserve(drive.Available.value_or(0), FOptions.Edit_RecordFolder_Reserv_Value());
+}
+
+qint64 TStorageSpace::RecordTotalSpace() const {
+    return FQuery(FSettings.RecordTempFolder()).Total.value_or(0);
+}
+
+qint64 TStorageSpace::SaveFreeSpace() const {
+    const TDriveInfo drive = FQuery(FSettings.StorageFolder());
+    return FreeAfterReserve(drive.Available.value_or(0), FOptions.Edit_SaveFolder_Reserv_Value());
+}
+
+qint64 TStorageSpace::SaveTotalSpace() const {
+    return FQuery(FSettings.StorageFolder()).Total.value_or(0);
+}
+
+} // namespace av

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "storage/DriveSpace.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+namespace av {
+
+class TEventLog;
+class TJournalRecList;
+class TOptions;
+class TSettings;
+struct TJournalRec;
+
+// Keeps the two folders the recorder writes to from filling their drives: the temporary folder
+// (WAVs being recorded) and the storage folder (stored records and event logs), each with a
+// reserve that is never used. It may delete the oldest stored records to make room, deletes
+// records and event logs older than the retention time, and gives the figures the information
+// panels show. Runs on worker threads and on the main thread.
+class TStorageSpace {
+public:
+    TStorageSpace(const TSettings& settings, const TOptions& options, TJournalRecList& journal,
+                  TEventLog& events, TDriveQuery query = QueryDrive);
+
+    // The record the player holds; it is never deleted. Called from worker threads.
+    void SetPlayingRecordSource(std::function<const TJournalRec*()> source);
+    // Called (on the deleting thread) after records left the journal to make room.
+    void SetJournalChanged(std::function<void()> changed);
+
+    // True when recording may go on in the temporary folder. Stored records are deleted for
+    // it only when allowed and when both folders share a drive.
+    bool CheckRecordSpace(bool showDialog);
+    // True when the storage folder has room.
+    bool CheckSaveSpace(bool showDialog);
+    // True when freeSpace gives more than 0, deleting the oldest records first when allowed
+    // until it does. freeSpace gives nothing when the drive cannot be asked: the check is then
+    // passed (a guess of 0 would delete records for nothing) and reported once.
+    bool MakeRoom(bool allowDeleting, const std::function<std::optional<qint64>()>& freeSpace);
+    // Deletes the records that started at or before now less the retention days, the event
+    // logs of the 366 days before that day, and the emptied folders. True when a record went.
+    bool DeleteExpiredRecords();
+
+    // The figures of the information panels; 0 when a drive cannot be asked.
+    qint64 RecordFreeSpace() const;
+    qint64 RecordTotalSpace() const;
+    qint64 SaveFreeSpace() const;
+    qint64 SaveTotalSpace() const;
+
+private:
+    std::optional<qint64> FreeOf(const QString& folder, int reserveMb);
+    bool Check(const QString& folder, int reserveMb, bool allowDeleting, const char* errorKey,
+               bool showDialog);
+    const TJournalRec* Playing() const;
+
+    const TSettings& FSettings;
+    const TOptions& FOptions;
+    TJournalRecList& FJournal;
+    TEventLog& FEvents;
+    TDriveQuery FQuery;
+    std::function<const TJournalRec*()> FPlaying;
+    std::function<void()> FJournalChanged;
+    QMutex FUnknownLock;
+    QSet<QString> FUnknownDrives; // drives reported as unanswering, until they answer again
+};
+
+} // namespace av
