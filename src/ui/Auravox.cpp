@@ -76,6 +76,7 @@ TAuravox::TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> ba
         });
     CreateTimers();
     CreateStoragePart();
+    CreateSpacePart();
     CreateSignalMonitor();
     CreateRecorder(std::move(backend));
     CreateScheduleEditors();

@@ -10,6 +10,7 @@
 #include "options/Options.h"
 #include "recording/CurrentRecord.h"
 #include "settings/CommonSettings.h"
+#include "storage/StorageSpace.h"
 
 #include <QMainWindow>
 
@@ -98,6 +99,7 @@ public:
     void WriteEvent(TEventKind kind, const QString& text, bool showDialog);
     TEventLog& EventLog() { return *FEventLog; }
     TJournalRecList& Journal() { return FJournal; }
+    TStorageSpace& StorageSpace() { return *FStorageSpace; }
     TJournalPageController* JournalPage() const { return FJournalPage; }
     bool EventViewsActive() const { return FEventViewsActive; }
     // Main thread: puts one event line in a list (and shows its dialog when asked).
@@ -146,6 +148,10 @@ private:
     void CreateScheduleEditors();
     void CreateSignalMonitor();
     void CreateStoragePart();
+    // Disk space checks (start of a record, job 3), retention (job 2) and the information tab.
+    void CreateSpacePart();
+    void UpdateRecordInfo();
+    void UpdateSaveInfo();
     // Reads the encoder list and fills EncoderBox; EncoderBoxChange refills FormatBox.
     void LoadEncoders();
     void EncoderBoxChange();
@@ -194,7 +200,8 @@ private:
     std::unique_ptr<TLptOutputs> FLpt;
     std::unique_ptr<TSignalMonitor> FSignalMonitor;
     std::unique_ptr<TSpeakerAlarm> FSpeakerAlarm;
-    TJournalRecList FJournal;  // the stored records, locked by itself
+    TJournalRecList FJournal; // the stored records, locked by itself
+    std::unique_ptr<TStorageSpace> FStorageSpace;
     TEncoderList FEncoderList; // read once while the options load
     TJournalPageController* FJournalPage = nullptr;
     QPlainTextEdit* FEncoderOutput = nullptr;   // the encoder's live output, made on first use

@@ -35,6 +35,9 @@ void TAuravox::CreateRecorder(std::unique_ptr<TCaptureBackend> backend) {
         return FBlockPage->AddBlock(DayOfWeekOf(now), true, TLogBlock::CurrentTime, DateOf(now));
     };
     hooks.RemoveBlock = [this](const TLogBlockPtr& block) { FBlockPage->RemoveBlock(block.get()); };
+    hooks.CheckRecordSpace = [this](bool showDialog) {
+        return FStorageSpace->CheckRecordSpace(showDialog);
+    };
     FRecorder->SetHooks(std::move(hooks));
     FillDeviceList();
 

@@ -43,6 +43,8 @@ void TAuravox::RefreshStatus() {
     FStatusBar->Panel(1)->setText(FFinishingCount.load() > 0 ? LangText(QStringLiteral("Pack"))
                                                              : QString());
     ShowRecordInfo();
+    UpdateRecordInfo();
+    UpdateSaveInfo();
 }
 
 void TAuravox::ShowRecordInfo() {

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QReadLocker>
 
 namespace av {
 
@@ -63,6 +64,7 @@ void TAuravox::StartFinishJob(std::unique_ptr<TCurrentRecord> record) {
     TLoggerThread::Start(
         TJobKind::Finish, this,
         [this, held, format, output] {
+            const QReadLocker finishing(&FStorageSpace->FolderLock());
             FinishRecord(std::move(*held), Options(), FEncoderList, FJournal, *FEventLog,
                          FFinishingCount, format, output);
             return true;

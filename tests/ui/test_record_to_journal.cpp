@@ -1,5 +1,5 @@
 // A record made through the window's buttons ends up compressed in the journal.
-#include "audio/capture/SyntheticCaptureBackend.h"
+#include "RecordingWindowFixture.h"
 #include "eventlog/EventLog.h"
 #include "support/TestSupport.h"
 #include "time/Clock.h"
@@ -21,57 +21,7 @@ using namespace av;
 
 namespace {
 
-class RecordToJournalTest : public ::testing::Test {
-protected:
-    RecordToJournalTest()
-        : Locale(QLocale(QLocale::Russian, QLocale::Russia)),
-          Clock(EncodeDateTime(2026, 12, 13, 9, 30, 0)) {}
-
-    void SetUp() override {
-        QDir().mkpath(Program.Path() + QStringLiteral("Ini_Def"));
-        QDir().mkpath(Program.Path() + QStringLiteral("Encoders"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(AURAVOX_TEST_RESOURCES "/Encoders/Encoders.ini"),
-                                Program.Path() + QStringLiteral("Encoders/Encoders.ini")));
-        TSettingsSources sources;
-        sources.ExecutablePath = Program.Path() + QStringLiteral("auravox");
-        sources.Title = QStringLiteral("Auravox");
-        sources.CommonDataRoot = Data.Path();
-        sources.Wait = [](int) {};
-        auto backend = std::make_unique<TSyntheticCaptureBackend>();
-        backend->SetSine(440, 0.5);
-        Backend = backend.get();
-        Window = std::make_unique<TAuravox>(sources, std::move(backend));
-        Window->SetPrompter(std::make_unique<avtest::TScriptedPrompter>());
-        BeforeLaunch();
-        Window->Launch();
-        ASSERT_TRUE(WaitFor([this] { return Window->EventViewsActive(); }));
-    }
-
-    virtual void BeforeLaunch() {}
-
-    bool WaitFor(const std::function<bool()>& condition, int ms = 30000) {
-        QDeadlineTimer deadline(ms);
-        while (!condition() && !deadline.hasExpired())
-            QTest::qWait(10);
-        return condition();
-    }
-
-    // Sound arrives in 100 ms chunks while the clock runs.
-    void Record(int ms) {
-        for (int t = 0; t < ms; t += 100) {
-            Clock->AdvanceMs(100);
-            Backend->Produce(100);
-            Window->Recorder().Capture().Poll();
-        }
-    }
-
-    avtest::TTempFolder Program;
-    avtest::TTempFolder Data;
-    avtest::TLocaleGuard Locale;
-    TScopedTestClock Clock;
-    TSyntheticCaptureBackend* Backend = nullptr;
-    std::unique_ptr<TAuravox> Window;
-};
+class RecordToJournalTest : public TRecordingWindowTest {};
 
 } // namespace
 

@@ -122,7 +122,10 @@ bool TStorageSpace::DeleteExpiredRecords() {
     const TDateTime limitDay = DateOf(limit);
     for (int back = 366; back >= 1; --back)
         DeleteFileIfExists(FEvents.LogFileOf(limitDay - back));
-    RemoveEmptyFolders(FSettings.StorageFolder());
+    {
+        const QWriteLocker sweeping(&FFolderLock);
+        RemoveEmptyFolders(FSettings.StorageFolder());
+    }
     return deleted;
 }
 

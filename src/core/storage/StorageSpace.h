@@ -3,6 +3,7 @@
 #include "storage/DriveSpace.h"
 
 #include <QMutex>
+#include <QReadWriteLock>
 #include <QSet>
 #include <QString>
 
@@ -28,6 +29,8 @@ public:
 
     // The record the player holds; it is never deleted. Called from worker threads.
     void SetPlayingRecordSource(std::function<const TJournalRec*()> source);
+    // Replaces how drives are asked (tests); set before any worker runs.
+    void SetDriveQuery(TDriveQuery query) { FQuery = std::move(query); }
     // Called (on the deleting thread) after records left the journal to make room.
     void SetJournalChanged(std::function<void()> changed);
 
@@ -43,6 +46,11 @@ public:
     // Deletes the records that started at or before now less the retention days, the event
     // logs of the 366 days before that day, and the emptied folders. True when a record went.
     bool DeleteExpiredRecords();
+
+    // Held for reading while a record is finished into its day folder, for writing while the
+    // retention run sweeps empty folders: the sweep must not take a day folder that the
+    // encoder is about to write into.
+    QReadWriteLock& FolderLock() { return FFolderLock; }
 
     // The figures of the information panels; 0 when a drive cannot be asked.
     qint64 RecordFreeSpace() const;
@@ -63,6 +71,7 @@ private:
     TDriveQuery FQuery;
     std::function<const TJournalRec*()> FPlaying;
     std::function<void()> FJournalChanged;
+    QReadWriteLock FFolderLock;
     QMutex FUnknownLock;
     QSet<QString> FUnknownDrives; // drives reported as unanswering, until they answer again
 };

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "audio/capture/SyntheticCaptureBackend.h"
+#include "support/TestSupport.h"
+#include "time/Clock.h"
+#include "ui/Auravox.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// A launched main window with the shipped encoder list, a synthetic sine source driven by the
+// test, a test clock at 13.12.2026 09:30:00, the Russian locale and a scripted prompter.
+class TRecordingWindowTest : public ::testing::Test {
+protected:
+    TRecordingWindowTest()
+        : Locale(QLocale(QLocale::Russian, QLocale::Russia)),
+          Clock(av::EncodeDateTime(2026, 12, 13, 9, 30, 0)) {}
+
+    void SetUp() override {
+        QDir().mkpath(Program.Path() + QStringLiteral("Ini_Def"));
+        QDir().mkpath(Program.Path() + QStringLiteral("Encoders"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(AURAVOX_TEST_RESOURCES "/Encoders/Encoders.ini"),
+                                Program.Path() + QStringLiteral("Encoders/Encoders.ini")));
+        av::TSettingsSources sources;
+        sources.ExecutablePath = Program.Path() + QStringLiteral("auravox");
+        sources.Title = QStringLiteral("Auravox");
+        sources.CommonDataRoot = Data.Path();
+        sources.Wait = [](int) {};
+        auto backend = std::make_unique<av::TSyntheticCaptureBackend>();
+        backend->SetSine(440, 0.5);
+        Backend = backend.get();
+        Window = std::make_unique<av::TAuravox>(sources, std::move(backend));
+        Window->SetPrompter(std::make_unique<avtest::TScriptedPrompter>());
+        BeforeLaunch();
+        Window->Launch();
+        ASSERT_TRUE(WaitFor([this] { return Window->EventViewsActive(); }));
+    }
+
+    virtual void BeforeLaunch() {}
+
+    bool WaitFor(const std::function<bool()>& condition, int ms = 30000) {
+        QDeadlineTimer deadline(ms);
+        while (!condition() && !deadline.hasExpired())
+            QTest::qWait(10);
+        return condition();
+    }
+
+    // Sound arrives in 100 ms chunks while the clock runs.
+    void Record(int ms) {
+        for (int t = 0; t < ms; t += 100) {
+            Clock->AdvanceMs(100);
+            Backend->Produce(100);
+            Window->Recorder().Capture().Poll();
+        }
+    }
+
+    avtest::TTempFolder Program;
+    avtest::TTempFolder Data;
+    avtest::TLocaleGuard Locale;
+    av::TScopedTestClock Clock;
+    av::TSyntheticCaptureBackend* Backend = nullptr;
+    std::unique_ptr<av::TAuravox> Window;
+};
