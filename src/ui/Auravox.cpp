@@ -8,6 +8,7 @@
 #include "time/Clock.h"
 #include "ui/dialogs/MessageDialog.h"
 #include "ui/journal/JournalPageController.h"
+#include "ui/language/Language.h"
 #include "ui/mainwindow/IndicatorArea.h"
 #include "ui/mainwindow/JournalPage.h"
 #include "ui/mainwindow/MainMenu.h"
@@ -43,6 +44,7 @@ TAuravox::TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> ba
     FOptions->SetTmpDirEdit_Text(Settings().RecordTempFolder());
 
     ui::CreateMainMenu(this);
+    BuildLanguageMenu();
 
     FPageControl->setObjectName(QStringLiteral("PageControl"));
     FPageControl->addTab(ui::CreateRecordPage(FPageControl), QStringLiteral("Запись"));
@@ -86,6 +88,7 @@ TAuravox::TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> ba
     setMinimumSize(400, 350);
     // 650 x 568 is the client area; the menu bar lies outside it.
     resize(650, 568 + menuBar()->sizeHint().height());
+    ApplyLanguageToWindow(this);
 }
 
 TAuravox::~TAuravox() {

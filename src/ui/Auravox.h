@@ -7,6 +7,7 @@
 #include "jobs/LoggerThread.h"
 #include "jobs/TimerSwitch.h"
 #include "journal/JournalRecList.h"
+#include "language/LanguageFiles.h"
 #include "options/Options.h"
 #include "recording/CurrentRecord.h"
 #include "settings/CommonSettings.h"
@@ -25,6 +26,8 @@ class QPlainTextEdit;
 class QTreeWidget;
 
 namespace av {
+
+class TLanguage;
 
 class TIndicatorArea;
 class TOptionBinder;
@@ -148,6 +151,9 @@ private:
     void CreateScheduleEditors();
     void CreateSignalMonitor();
     void CreateStoragePart();
+    // The language files in the "Language" menu; loads the chosen file's messages.
+    void BuildLanguageMenu();
+    void LanguageChosen(const QString& file);
     // Disk space checks (start of a record, job 3), retention (job 2) and the information tab.
     void CreateSpacePart();
     void UpdateRecordInfo();
@@ -202,6 +208,8 @@ private:
     std::unique_ptr<TSpeakerAlarm> FSpeakerAlarm;
     TJournalRecList FJournal; // the stored records, locked by itself
     std::unique_ptr<TStorageSpace> FStorageSpace;
+    TLanguage* FLanguage = nullptr; // the main window's translator; its messages are the program's
+    std::unique_ptr<TLanguages> FLanguages;
     TEncoderList FEncoderList; // read once while the options load
     TJournalPageController* FJournalPage = nullptr;
     QPlainTextEdit* FEncoderOutput = nullptr;   // the encoder's live output, made on first use

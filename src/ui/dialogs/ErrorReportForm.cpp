@@ -2,6 +2,7 @@
 
 #include "app/ErrorLog.h"
 #include "language/Lang.h"
+#include "ui/language/Language.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -41,6 +42,8 @@ TErrorReportForm::TErrorReportForm(const QString& message, const QString& detail
     layout->addWidget(more, 1);
     layout->addWidget(buttons);
     resize(460, 160);
+    new TLanguage(this, QStringLiteral("Exception"));
+    ApplyLanguageToWindow(this);
 }
 
 TErrorReportForm* TErrorReportForm::Report(QWidget* parent, const QString& logFile,

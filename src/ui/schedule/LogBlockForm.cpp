@@ -5,6 +5,7 @@
 #include "schedule/BlockView.h"
 #include "time/Clock.h"
 #include "time/LocaleFormat.h"
+#include "ui/language/Language.h"
 #include "ui/widgets/TimePicker.h"
 
 #include <QCheckBox>
@@ -103,6 +104,8 @@ TLogBlockForm::TLogBlockForm(TPrompter& prompter, QWidget* owner)
     DayChosen(DayEntryAny);
     FDate->setDate(ToQDate(Clock().Now()));
     FDateDay->setText(WeekdayName(FDate->date().dayOfWeek()));
+    new TLanguage(this, QStringLiteral("LogBlockForm"));
+    ApplyLanguageToWindow(this);
 }
 
 void TLogBlockForm::ShowBlock(const TLogBlock& block) {
