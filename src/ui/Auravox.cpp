@@ -83,6 +83,7 @@ TAuravox::TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> ba
     CreateRecorder(std::move(backend));
     CreateScheduleEditors();
     ConnectGeneralControls();
+    ConnectUpdateCheck();
     setWindowIcon(ProgramIcon());
 
     setMinimumSize(400, 350);

@@ -154,6 +154,9 @@ private:
     // The language files in the "Language" menu; loads the chosen file's messages.
     void BuildLanguageMenu();
     void LanguageChosen(const QString& file);
+    // The version check: manual from the menu, automatic at start when enabled.
+    void ConnectUpdateCheck();
+    void CheckForUpdates(bool manual);
     // Disk space checks (start of a record, job 3), retention (job 2) and the information tab.
     void CreateSpacePart();
     void UpdateRecordInfo();

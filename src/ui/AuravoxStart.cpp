@@ -55,7 +55,8 @@ void TAuravox::RunStartupJob() {
     if (Options().AutoRecord_Checked())
         FRecorder->StartRecording(true);
     StartJob(TJobKind::Retention);
-    // The update check joins here when it exists.
+    if (Options().MAutoCheckUpdates_Checked())
+        CheckForUpdates(false);
 }
 
 void TAuravox::SetTimersEnabled(bool enabled) {

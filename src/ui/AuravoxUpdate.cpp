@@ -1,0 +1,47 @@
+// Asking the vendor's server for a newer version: from the menu and, when enabled, at start.
+#include "ui/Auravox.h"
+
+#include "language/Lang.h"
+#include "ui/dialogs/MessageDialog.h"
+#include "ui/update/WebUpdate.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QPushButton>
+
+namespace av {
+
+void TAuravox::ConnectUpdateCheck() {
+    connect(findChild<QAction*>(QStringLiteral("MCheckUpdates")), &QAction::triggered, this,
+            [this] { CheckForUpdates(true); });
+}
+
+void TAuravox::CheckForUpdates(bool manual) {
+    TUpdateUi ui;
+    ui.Information = [this](const QString& text) {
+        Prompter().Show(text, TMsgKind::Information, TMsgButton::Ok);
+    };
+    ui.Error = [this](const QString& text) {
+        Prompter().Show(text, TMsgKind::Error, TMsgButton::Ok);
+    };
+    ui.Offer = [this](const QString& caption, const QString& text) {
+        TMessageDialog dialog(text, TMsgKind::Question,
+                              TMsgButton::Yes | TMsgButton::No | TMsgButton::Cancel, this);
+        dialog.setWindowTitle(caption);
+        const auto label = [&dialog](const char* button, const char* key) {
+            if (auto* b = dialog.findChild<QPushButton*>(QString::fromLatin1(button)))
+                b->setText(LangText(QString::fromLatin1(key)));
+        };
+        label("Button_Yes", "ServerUpdateDownload");
+        label("Button_No", "ServerUpdateOpen");
+        dialog.exec();
+        return dialog.Pressed();
+    };
+    ui.Open = [](const QUrl& address) { QDesktopServices::openUrl(address); };
+    av::CheckForUpdates(
+        this,
+        {Settings().HomeUrl, QStringLiteral("/version/auravox.ver"), Settings().Version, 0, manual},
+        LastAnnouncedVersion(), std::move(ui));
+}
+
+} // namespace av
