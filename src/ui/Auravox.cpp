@@ -79,6 +79,7 @@ TAuravox::TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> ba
     CreateTimers();
     CreateStoragePart();
     CreateSpacePart();
+    CreatePlaybackPart();
     CreateSignalMonitor();
     CreateRecorder(std::move(backend));
     CreateScheduleEditors();

@@ -28,6 +28,7 @@ class QTreeWidget;
 namespace av {
 
 class TLanguage;
+class TPlaybackController;
 
 class TIndicatorArea;
 class TOptionBinder;
@@ -103,6 +104,7 @@ public:
     TEventLog& EventLog() { return *FEventLog; }
     TJournalRecList& Journal() { return FJournal; }
     TStorageSpace& StorageSpace() { return *FStorageSpace; }
+    TPlaybackController* Playback() const { return FPlayback; }
     TJournalPageController* JournalPage() const { return FJournalPage; }
     bool EventViewsActive() const { return FEventViewsActive; }
     // Main thread: puts one event line in a list (and shows its dialog when asked).
@@ -157,6 +159,8 @@ private:
     // The version check: manual from the menu, automatic at start when enabled.
     void ConnectUpdateCheck();
     void CheckForUpdates(bool manual);
+    // The player of the journal page, its keys, and the playing record for the deleters.
+    void CreatePlaybackPart();
     // Disk space checks (start of a record, job 3), retention (job 2) and the information tab.
     void CreateSpacePart();
     void UpdateRecordInfo();
@@ -211,6 +215,7 @@ private:
     std::unique_ptr<TSpeakerAlarm> FSpeakerAlarm;
     TJournalRecList FJournal; // the stored records, locked by itself
     std::unique_ptr<TStorageSpace> FStorageSpace;
+    TPlaybackController* FPlayback = nullptr;
     TLanguage* FLanguage = nullptr; // the main window's translator; its messages are the program's
     std::unique_ptr<TLanguages> FLanguages;
     TEncoderList FEncoderList; // read once while the options load

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "language/Lang.h"
 
 #include "app/Prompt.h"
 #include "eventlog/EventLog.h"
@@ -417,7 +418,9 @@ TEST_F(JournalPageTest, EnterAndDoubleClickAskThePlayer) {
     QTest::keyClick(FileView(), Qt::Key_Enter, Qt::KeypadModifier);
     Q_EMIT FileView()->itemDoubleClicked(FileView()->topLevelItem(0), 0);
     EXPECT_EQ(play.count(), 3);
-    EXPECT_TRUE(FPrompter->Texts.isEmpty());
+    // The listed record has no sound file: each attempt warns instead of playing.
+    EXPECT_EQ(FPrompter->Texts,
+              QStringList(3, LangFormat(QStringLiteral("FileNotFound"), {QString()})));
 }
 
 TEST_F(JournalPageTest, PickedDatesAreShownCancelChangesNothing) {

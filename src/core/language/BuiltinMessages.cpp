@@ -102,6 +102,10 @@ constexpr std::array kBuiltinMessages = {
     // Journal playback and search by time
     TBuiltinMessage{"FileNotFound", "Не найден файл:\r\n%s."},
     TBuiltinMessage{"NoRecordForTime", "На указанное время записей не найдено!"},
+    // The player's file errors (the key alone was shown before): the path.
+    TBuiltinMessage{"Error.FileNotExist", "Файл не существует:\r\n%s."},
+    TBuiltinMessage{"Error.ZeroFileSize", "Файл пуст:\r\n%s."},
+    TBuiltinMessage{"Error.ZeroFileDuration", "Не удалось определить длительность файла:\r\n%s."},
 
     // Version check
     TBuiltinMessage{"ServerNoUpdate", "В настоящее время новые версии программы недоступны."},
@@ -117,6 +121,9 @@ constexpr std::array kBuiltinMessages = {
     // Sound lost because the capture buffer was overrun: milliseconds, bytes.
     TBuiltinMessage{"CaptureOverrun",
                     "Потеря звука: буфер записи переполнен, пропущено %s мс (%s байт)."},
+    // The sound of a running record stopped arriving (the sound server or the device failed):
+    // seconds without sound, the cause. The record is stored and started again when sound returns.
+    TBuiltinMessage{"CaptureLost", "Нет звука с устройства записи %s сек., запись прервана: %s"},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/JournalPage.h"
 
 #include "ui/mainwindow/ControlFactory.h"
+#include "ui/widgets/SPGauge.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -97,11 +98,20 @@ QWidget* CreateJournalPage(QWidget* parent) {
     layout->addLayout(CreateDayBar(page));
     layout->addLayout(CreatePlayerBar(page));
 
-    // The position bar's place; the gauge paints itself later.
-    auto* gauge = new QFrame(page);
+    // The position bar: it draws its own outline, grid and marker.
+    auto* gauge = new TSPGauge(page);
     gauge->setObjectName(QStringLiteral("PlayGauge"));
-    gauge->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     gauge->setFixedHeight(17);
+    gauge->SetUpdateInterval(100);
+    gauge->SetShowGrid(true);
+    gauge->SetShowNewPos(true);
+    gauge->SetShowInvertedText(true);
+    gauge->SetAutoUpdate(true);
+    gauge->SetColorText(Qt::black);
+    QFont font = gauge->font();
+    font.setPointSize(8);
+    font.setBold(true);
+    gauge->SetFont(font);
     layout->addWidget(gauge);
 
     auto* tabs = new QTabWidget(page);

@@ -1,0 +1,264 @@
+#include "audio/playback/AudioFileReader.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/mathematics.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace av {
+
+namespace {
+
+constexpr int kInvalidBufferSize = 0x8000001;
+constexpr AVSampleFormat kOutputSampleFormat = AV_SAMPLE_FMT_S16;
+constexpr quint16 kOutputBits = 16;
+
+void Check(int result, const QString& fileName) {
+    if (result < 0)
+        RaiseMediaError(result, fileName);
+}
+
+} // namespace
+
+TAudioFileReader::TAudioFileReader() = default;
+
+TAudioFileReader::~TAudioFileReader() {
+    Close();
+}
+
+void TAudioFileReader::Open(const QString& fileName) {
+    Close();
+    try {
+        FInput.Open(fileName);
+        const AVStream* stream = FInput.Stream();
+        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        if (codec == nullptr)
+            RaiseMediaError(AVERROR_DECODER_NOT_FOUND, fileName);
+        FCodec = avcodec_alloc_context3(codec);
+        FPacket = av_packet_alloc();
+        FFrame = av_frame_alloc();
+        if (FCodec == nullptr || FPacket == nullptr || FFrame == nullptr)
+            RaiseMediaError(AVERROR(ENOMEM), fileName);
+        Check(avcodec_parameters_to_context(FCodec, stream->codecpar), fileName);
+        FCodec->pkt_timebase = stream->time_base;
+        Check(avcodec_open2(FCodec, codec, nullptr), fileName);
+        const int rate = FCodec->sample_rate;
+        const int channels = FCodec->ch_layout.nb_channels;
+        if (rate <= 0 || channels <= 0)
+            RaiseMediaError(AVERROR_INVALIDDATA, fileName);
+        FFormat = PcmWaveFormat(static_cast<quint32>(rate), kOutputBits, channels == 1 ? 1 : 2);
+        FDuration = FInput.StatedDuration();
+        FFileName = fileName;
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TAudioFileReader::Close() {
+    swr_free(&FResampler);
+    avcodec_free_context(&FCodec);
+    av_packet_free(&FPacket);
+    av_frame_free(&FFrame);
+    FInput.Close();
+    FFileName.clear();
+    FFormat = TWaveFormatRecord();
+    FDuration = FPosition = FSampleStart = FSampleEnd = 0;
+    FResamplerRate = FResamplerChannels = 0;
+    FResamplerFormat = -1;
+    FPending.clear();
+    FPendingRead = 0;
+    FNextFrame = 0;
+    FDropUntil = -1;
+    FDraining = FEnded = false;
+}
+
+TMediaTime TAudioFileReader::TimeOfFrame(qint64 frame) const {
+    return av_rescale(frame, kMediaUnitsPerSecond, FFormat.SamplesPerSec);
+}
+
+qint64 TAudioFileReader::FrameOfTime(TMediaTime time) const {
+    return av_rescale(time, FFormat.SamplesPerSec, kMediaUnitsPerSecond);
+}
+
+void TAudioFileReader::Seek(TMediaTime time) {
+    if (FCodec == nullptr)
+        return;
+    TMediaTime last = FDuration > 0 ? FDuration : std::max(time, FStartOffset);
+    if (FLengthLimit > 0)
+        last = std::min(last, FStartOffset + FLengthLimit);
+    time = std::clamp(time, FStartOffset, std::max(FStartOffset, last));
+
+    const AVStream* stream = FInput.Stream();
+    const qint64 timestamp =
+        av_rescale_q(time, AVRational{1, static_cast<int>(kMediaUnitsPerSecond)},
+                     stream->time_base) +
+        FInput.StartTimestamp();
+    // Land on a frame at or before the target; the frames up to the target are dropped below.
+    int result =
+        avformat_seek_file(FInput.Context(), stream->index, INT64_MIN, timestamp, timestamp, 0);
+    if (result < 0)
+        result = av_seek_frame(FInput.Context(), stream->index, timestamp, AVSEEK_FLAG_BACKWARD);
+    Check(result, FFileName);
+    avcodec_flush_buffers(FCodec);
+    swr_free(&FResampler); // it may hold sound from before the seek
+    FPending.clear();
+    FPendingRead = 0;
+    FDraining = FEnded = false;
+    FNextFrame = FDropUntil = FrameOfTime(time);
+    FPosition = time;
+}
+
+qint64 TAudioFileReader::Read(char* buffer, qint64 size) {
+    const qint64 blockAlign = FFormat.BlockAlign;
+    if (blockAlign == 0 || size < blockAlign)
+        throw EAudioReadError(QStringLiteral("Invalid buffer size."), kInvalidBufferSize);
+    size -= size % blockAlign;
+    if (FLengthLimit > 0) {
+        const qint64 framesLeft = FrameOfTime(FStartOffset + FLengthLimit) - FNextFrame;
+        size = std::min(size, std::max<qint64>(framesLeft, 0) * blockAlign);
+    }
+    qint64 first = FNextFrame;
+    qint64 filled = 0;
+    while (filled < size) {
+        if (FPendingRead >= FPending.size() && !DecodeMore())
+            break;
+        if (filled == 0)
+            first = FNextFrame; // a seek's first block starts where its dropping ended
+        const auto count =
+            std::min<qint64>(size - filled, static_cast<qint64>(FPending.size() - FPendingRead));
+        std::memcpy(buffer + filled, FPending.data() + FPendingRead, static_cast<size_t>(count));
+        FPendingRead += static_cast<std::size_t>(count);
+        filled += count;
+        FNextFrame += count / blockAlign;
+    }
+    if (filled == 0)
+        first = FNextFrame;
+    FSampleStart = TimeOfFrame(first);
+    FSampleEnd = TimeOfFrame(FNextFrame);
+    FPosition = FSampleEnd;
+    return filled;
+}
+
+bool TAudioFileReader::DecodeMore() {
+    FPending.clear();
+    FPendingRead = 0;
+    while (!FEnded) {
+        int result = avcodec_receive_frame(FCodec, FFrame);
+        if (result == 0) {
+            ConfigureResampler(*FFrame);
+            Convert(FFrame);
+            av_frame_unref(FFrame);
+            if (FPendingRead < FPending.size())
+                return true;
+            continue;
+        }
+        if (result == AVERROR_EOF) {
+            FEnded = true;
+            if (FResampler != nullptr)
+                Convert(nullptr); // what the resampler still holds
+            return FPendingRead < FPending.size();
+        }
+        if (result != AVERROR(EAGAIN))
+            RaiseMediaError(result, FFileName);
+        if (FDraining) {
+            FEnded = true;
+            break;
+        }
+        result = av_read_frame(FInput.Context(), FPacket);
+        if (result == AVERROR_EOF ||
+            (result < 0 && FInput.Context()->pb != nullptr && avio_feof(FInput.Context()->pb))) {
+            // The file is over: the decoder gives out the frames it still holds.
+            avcodec_send_packet(FCodec, nullptr);
+            FDraining = true;
+            continue;
+        }
+        if (result == AVERROR(EAGAIN))
+            continue;
+        Check(result, FFileName);
+        if (FPacket->stream_index == FInput.Stream()->index) {
+            result = avcodec_send_packet(FCodec, FPacket);
+            // A damaged frame is skipped: the sound goes on after it.
+            if (result < 0 && result != AVERROR_INVALIDDATA) {
+                av_packet_unref(FPacket);
+                RaiseMediaError(result, FFileName);
+            }
+        }
+        av_packet_unref(FPacket);
+    }
+    return false;
+}
+
+void TAudioFileReader::ConfigureResampler(const AVFrame& frame) {
+    if (FResampler != nullptr && frame.sample_rate == FResamplerRate &&
+        frame.format == FResamplerFormat && frame.ch_layout.nb_channels == FResamplerChannels)
+        return;
+    swr_free(&FResampler);
+    AVChannelLayout output{};
+    av_channel_layout_default(&output, FFormat.Channels);
+    AVChannelLayout input{};
+    if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&input, frame.ch_layout.nb_channels);
+    else
+        av_channel_layout_copy(&input, &frame.ch_layout);
+    int result = swr_alloc_set_opts2(
+        &FResampler, &output, kOutputSampleFormat, static_cast<int>(FFormat.SamplesPerSec), &input,
+        static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&input);
+    av_channel_layout_uninit(&output);
+    if (result >= 0)
+        result = swr_init(FResampler);
+    if (result < 0) {
+        swr_free(&FResampler);
+        RaiseMediaError(result, FFileName);
+    }
+    FResamplerRate = frame.sample_rate;
+    FResamplerFormat = frame.format;
+    FResamplerChannels = frame.ch_layout.nb_channels;
+}
+
+void TAudioFileReader::Convert(const AVFrame* frame) {
+    const int inputCount = frame != nullptr ? frame->nb_samples : 0;
+    const int room = swr_get_out_samples(FResampler, inputCount);
+    if (room <= 0)
+        return;
+    const std::size_t blockAlign = FFormat.BlockAlign;
+    const std::size_t start = FPending.size();
+    FPending.resize(start + static_cast<std::size_t>(room) * blockAlign);
+    auto* output = reinterpret_cast<uint8_t*>(FPending.data() + start);
+    const int count = swr_convert(
+        FResampler, &output, room,
+        frame != nullptr ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inputCount);
+    if (count < 0) {
+        FPending.resize(start);
+        RaiseMediaError(count, FFileName);
+    }
+    FPending.resize(start + static_cast<std::size_t>(count) * blockAlign);
+    if (FDropUntil < 0 || count == 0)
+        return;
+    // The first frames after a seek: drop what lies before the target.
+    qint64 first = FDropUntil;
+    const qint64 stamp =
+        frame == nullptr
+            ? AV_NOPTS_VALUE
+            : (frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp);
+    if (stamp != AV_NOPTS_VALUE)
+        first = av_rescale_q(stamp - FInput.StartTimestamp(), FInput.Stream()->time_base,
+                             AVRational{1, static_cast<int>(FFormat.SamplesPerSec)});
+    if (first + count <= FDropUntil) {
+        FPending.resize(start);
+        return;
+    }
+    const qint64 dropped = std::max<qint64>(FDropUntil - first, 0);
+    FPendingRead = start + static_cast<std::size_t>(dropped) * blockAlign;
+    FNextFrame = first + dropped;
+    FDropUntil = -1;
+}
+
+} // namespace av
