@@ -19,7 +19,8 @@ void TAuravox::CreateRecorder(std::unique_ptr<TCaptureBackend> backend) {
     TRecorderHooks hooks;
     hooks.StateChanged = [this] {
         if (auto* stop = findChild<QPushButton*>(QStringLiteral("Button_StopRecord")))
-            stop->setEnabled(FRecorder->IsRecording());
+            // While the recorder waits for lost sound to return, Stop ends the waiting.
+            stop->setEnabled(FRecorder->IsRecording() || FRecorder->IsResuming());
         RefreshStatus();
     };
     hooks.ReportError = [this](const QString& message) { ReportError(message); };

@@ -34,7 +34,7 @@ void TAuravox::RefreshStatus() {
     const QString state = LangText(recording ? QStringLiteral("Record") : QStringLiteral("Wait"));
     FStatusBar->Panel(0)->setText(state);
     FTopBar->ShowState(state, recording);
-    if (recording) {
+    if (recording || FRecorder->IsResuming()) {
         if (auto* stop = findChild<QPushButton*>(QStringLiteral("Button_StopRecord")))
             stop->setEnabled(true);
     }

@@ -97,9 +97,8 @@ TEST(BuiltinMessages, ExactTexts) {
     EXPECT_EQ(TextOf("Sunday"), "Воскресенье");
 }
 
-TEST(BuiltinMessages, KeysLeftToLanguageFilesAreAbsent) {
-    // The player's open errors fall back to showing their key.
-    EXPECT_EQ(Find("Error.FileNotExist"), nullptr);
-    EXPECT_EQ(Find("Error.ZeroFileSize"), nullptr);
-    EXPECT_EQ(Find("Error.ZeroFileDuration"), nullptr);
+TEST(BuiltinMessages, PlayerErrorsNameTheFile) {
+    // Built in, so that the operator reads a sentence with the path rather than a bare key.
+    for (const char* key : {"Error.FileNotExist", "Error.ZeroFileSize", "Error.ZeroFileDuration"})
+        EXPECT_NE(TextOf(key).find("%s"), std::string::npos) << key;
 }

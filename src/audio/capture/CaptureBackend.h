@@ -62,6 +62,10 @@ public:
     virtual void CloseStream() = 0;
     // Releases the connection (and a stream, if any).
     virtual void CloseDevice() = 0;
+    // Whether the open stream still runs: OK, or the nearest code once the stream or the
+    // connection has failed since the stream was opened (the server went away, the device was
+    // unplugged); ErrorText then says why. OK when no stream is open.
+    virtual TDSResult CheckStream() = 0;
     // The service's own text of the last failure (for example "PulseAudio: Connection
     // refused"); empty after a call that succeeded.
     virtual QString ErrorText() const = 0;

@@ -5,14 +5,26 @@
 #include <QScopeGuard>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <new>
 
 namespace av {
 
+namespace {
+
+qint64 SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 TDSCapture::TDSCapture(std::unique_ptr<TCaptureBackend> backend)
-    : FBackend(backend ? std::move(backend) : MakeSystemCaptureBackend()), FStream(&FStreamData) {
+    : FBackend(backend ? std::move(backend) : MakeSystemCaptureBackend()), FMonotonic(SteadyMs),
+      FStream(&FStreamData) {
     FDevices = FBackend->EnumerateDevices();
     if (FDevices.isEmpty())
         FEnumerationError = FBackend->ErrorText();
@@ -71,6 +83,8 @@ void TDSCapture::UpdateFormat() {
 
 bool TDSCapture::Open() {
     FActive = false;
+    FFailed = false;
+    FLastWritten = 0;
     if (FDeviceIndex >= DeviceCount())
         return ResultText(DSResult::DSERR_NODRIVER, FEnumerationError);
     if (FDeviceIndex < 0)
@@ -102,6 +116,7 @@ bool TDSCapture::Open() {
     FReadOffset = 0;
     FNextOffset = FBufferSize;
     FDelivered = 0;
+    FLastSoundMs = FMonotonic();
 
     // A failed start leaves its text in LastError but does not stop the opening.
     BackendResult(FBackend->Start());
@@ -113,6 +128,7 @@ bool TDSCapture::Open() {
 
 void TDSCapture::Close() {
     FActive = false;
+    FFailed = false;
     FTimer->SetEnabled(false);
     ReleaseBuffer();
 }
@@ -147,17 +163,41 @@ void TDSCapture::RecoverFromOverrun(quint64 written) {
     }
 }
 
+qint64 TDSCapture::SilentMs() const {
+    return FRing ? FMonotonic() - FLastSoundMs : 0;
+}
+
+void TDSCapture::CheckHealth() {
+    if (const TDSResult code = FBackend->CheckStream(); code != DSResult::OK) {
+        BackendResult(code);
+        FFailed = true;
+        return;
+    }
+    if (const qint64 silent = SilentMs(); silent >= StallLimitMs) {
+        ResultText(DSResult::E_FAIL, QStringLiteral("no sound for %1 s").arg(silent / 1000));
+        FFailed = true;
+    }
+}
+
 void TDSCapture::Poll() {
-    if (!FRing)
+    if (!FRing || FFailed)
         return;
     const auto ringSize = static_cast<quint64>(FMainBufferSize);
     // Bytes captured but not yet delivered: the read position minus ReadOffset round the ring,
     // counted in full so that a ring the writer has lapped is told from one it has not.
     quint64 written = FRing->Written();
+    // Growth, not delivery, is the sign of life: a main thread that fell behind is no failure.
+    if (written != FLastWritten) {
+        FLastWritten = written;
+        FLastSoundMs = FMonotonic();
+    }
     if (written - FDelivered > ringSize)
         RecoverFromOverrun(written);
-    if (written - FDelivered < static_cast<quint64>(FBufferSize))
+    if (written - FDelivered < static_cast<quint64>(FBufferSize)) {
+        // Only now: the sound captured before a failure still reaches the owner first.
+        CheckHealth();
         return;
+    }
 
     const char* first = nullptr;
     const char* second = nullptr;

@@ -31,6 +31,14 @@ using TOverrunEvent = std::function<void(qint64 lostBytes, qint64 lostMs)>;
 // main thread. Configure it while closed; Open applies the settings. Main thread only.
 class TDSCapture {
 public:
+    // How long an open capture may go without any sound arriving before it counts as failed.
+    // The server hands sound over every few tens of milliseconds, so seconds of nothing mean a
+    // stream that died without saying so (a hung server, a stalled USB device); 5 s stays well
+    // clear of scheduling delays yet loses little of a record.
+    static constexpr int StallLimitMs = 5000;
+    // Milliseconds of a clock that does not jump with the wall clock.
+    using TMonotonicClock = std::function<qint64()>;
+
     // Enumerates the devices of the backend (the system's PulseAudio when none is given).
     explicit TDSCapture(std::unique_ptr<TCaptureBackend> backend = nullptr);
     ~TDSCapture();
@@ -60,10 +68,21 @@ public:
     // Text of the last failed call of the sound service; empty after a successful one.
     const QString& LastError() const { return FLastError; }
     const TCaptureFormat& Format() const { return FFormat; }
+    // True once the open capture has failed: the backend says its stream or its connection
+    // failed, or no sound arrived for StallLimitMs. LastError then says why and nothing more is
+    // delivered; the owner closes the capture. Open and Close clear it.
+    bool Failed() const { return FFailed; }
+    // Bytes captured since Open, as of the last look at the ring.
+    quint64 Received() const { return FLastWritten; }
+    // Milliseconds since sound last arrived (since Open while none has); 0 while closed.
+    qint64 SilentMs() const;
+    // The clock the silence is measured with (a steady clock unless a test sets its own).
+    void SetMonotonicClock(TMonotonicClock clock) { FMonotonic = std::move(clock); }
 
     void SetOnBufferFilled(TFNCallBack handler) { FOnBufferFilled = std::move(handler); }
     void SetOnBufferFilled2(TFNCallBack2 handler) { FOnBufferFilled2 = std::move(handler); }
-    // Kept for the owner's wiring; capture failures are reported through LastError instead.
+    // Kept for the owner's wiring; capture failures are reported through Failed and LastError
+    // instead.
     void SetOnError(TErrorMessage handler) { FOnError = std::move(handler); }
     void SetOnOverrun(TOverrunEvent handler) { FOnOverrun = std::move(handler); }
     // Receives exceptions raised by the chunk handlers (the chunk is then delivered again).
@@ -95,6 +114,9 @@ private:
     bool ResultText(TDSResult code, const QString& detail = QString());
     // ResultText of a backend call, with the backend's own text of a failure.
     bool BackendResult(TDSResult code);
+    // With nothing complete left to deliver: asks the backend whether the stream still runs and
+    // watches for silence; sets Failed when either says the sound is gone.
+    void CheckHealth();
     // Skips whole chunks the writer has overwritten or is about to; reports the loss.
     void RecoverFromOverrun(quint64 written);
     void ReleaseBuffer();
@@ -120,6 +142,10 @@ private:
     int FReadOffset = 0;
     int FNextOffset = 0;
     quint64 FDelivered = 0; // stream bytes delivered or skipped; ReadOffset = this mod ring size
+    TMonotonicClock FMonotonic;
+    bool FFailed = false;
+    quint64 FLastWritten = 0; // the ring's Written at the last look
+    qint64 FLastSoundMs = 0;  // FMonotonic when Written last grew (or the capture opened)
 
     TFNCallBack FOnBufferFilled;
     TFNCallBack2 FOnBufferFilled2;

@@ -227,6 +227,22 @@ void TPulseCaptureBackend::CloseDevice() {
     FSourceName.clear();
 }
 
+TDSResult TPulseCaptureBackend::CheckStream() {
+    FErrorText.clear();
+    if (FStream == nullptr)
+        return DSResult::OK;
+    // The states are kept up to date by the loop thread; a look under the lock is enough, so a
+    // failure is noticed at the capture's next tick without callbacks of our own.
+    TPulseConnection::TLock lock(*FConnection);
+    // A server that dies or restarts fails the connection (and its streams with it); a source
+    // that is removed, for example an unplugged USB device, fails only the stream.
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(FConnection->Context())))
+        return Fail(FConnection->LastError(), TPulseStage::Connect);
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(FStream)))
+        return Fail(FConnection->LastError(), TPulseStage::Stream, QStringLiteral("record stream"));
+    return DSResult::OK;
+}
+
 void TPulseCaptureBackend::OnRead(pa_stream* stream, std::size_t, void* userdata) {
     auto* self = static_cast<TPulseCaptureBackend*>(userdata);
     for (;;) {

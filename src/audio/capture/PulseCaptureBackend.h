@@ -25,6 +25,7 @@ public:
     TDSResult Start() override;
     void CloseStream() override;
     void CloseDevice() override;
+    TDSResult CheckStream() override;
     QString ErrorText() const override { return FErrorText; }
 
 private:

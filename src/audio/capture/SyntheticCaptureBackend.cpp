@@ -44,16 +44,35 @@ void TSyntheticCaptureBackend::SetSignal(TSignal signal) {
 
 void TSyntheticCaptureBackend::FailNext(TStep step, TDSResult code, const QString& text) {
     std::lock_guard lock(FLock);
-    FFailures.insert(static_cast<int>(step), {code, text});
+    FFailures.insert(static_cast<int>(step), {code, text, false});
+}
+
+void TSyntheticCaptureBackend::FailAlways(TStep step, TDSResult code, const QString& text) {
+    std::lock_guard lock(FLock);
+    FFailures.insert(static_cast<int>(step), {code, text, true});
+}
+
+void TSyntheticCaptureBackend::ClearFailures() {
+    std::lock_guard lock(FLock);
+    FFailures.clear();
+}
+
+void TSyntheticCaptureBackend::FailStream(TDSResult code, const QString& text) {
+    std::lock_guard lock(FLock);
+    if (!FRing)
+        return;
+    FStreamFailure = {code, text, true};
+    FRunning = false; // a failed stream delivers nothing more
 }
 
 bool TSyntheticCaptureBackend::InjectedFailure(TStep step, TDSResult* code) {
     const auto failure = FFailures.constFind(static_cast<int>(step));
     if (failure == FFailures.constEnd())
         return false;
-    *code = failure->first;
-    FErrorText = failure->second;
-    FFailures.erase(failure);
+    *code = failure->Code;
+    FErrorText = failure->Text;
+    if (!failure->Always)
+        FFailures.erase(failure);
     return true;
 }
 
@@ -138,6 +157,7 @@ void TSyntheticCaptureBackend::CloseStream() {
     std::lock_guard lock(FLock);
     FRunning = false;
     FRing.reset();
+    FStreamFailure = {};
 }
 
 void TSyntheticCaptureBackend::CloseDevice() {
@@ -145,6 +165,12 @@ void TSyntheticCaptureBackend::CloseDevice() {
     std::lock_guard lock(FLock);
     FDeviceOpen = false;
     FDeviceId.clear();
+}
+
+TDSResult TSyntheticCaptureBackend::CheckStream() {
+    std::lock_guard lock(FLock);
+    FErrorText = FStreamFailure.Text;
+    return FStreamFailure.Code;
 }
 
 QString TSyntheticCaptureBackend::ErrorText() const {

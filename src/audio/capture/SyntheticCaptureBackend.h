@@ -37,6 +37,12 @@ public:
     void SetSignal(TSignal signal);
     // Makes the next call of step fail once with code; text is the service's own words.
     void FailNext(TStep step, TDSResult code, const QString& text);
+    // Makes every call of step fail with code until ClearFailures: a device that stays gone.
+    void FailAlways(TStep step, TDSResult code, const QString& text);
+    void ClearFailures();
+    // Makes the running stream fail as a dying server would: nothing more is appended, and
+    // CheckStream reports code and text until the stream is closed.
+    void FailStream(TDSResult code, const QString& text);
 
     // Manual pace: appends exactly ms of sound (whole frames) or exactly count bytes to the
     // ring. Nothing is appended while no stream runs. Returns the bytes appended.
@@ -57,10 +63,17 @@ public:
     TDSResult Start() override;
     void CloseStream() override;
     void CloseDevice() override;
+    TDSResult CheckStream() override;
     QString ErrorText() const override;
 
 private:
-    // A failure injected by FailNext, if any, for this step: records its text.
+    struct TFailure {
+        TDSResult Code = DSResult::OK;
+        QString Text;
+        bool Always = false; // kept after use
+    };
+
+    // A failure injected by FailNext or FailAlways, if any, for this step: records its text.
     bool InjectedFailure(TStep step, TDSResult* code);
     qint64 ProduceLocked(qint64 count);
     void RunRealTime();
@@ -74,7 +87,8 @@ private:
     TSignal FSignal = TSignal::Sine;
     double FFrequency = 1000;
     double FAmplitude = 0.5;
-    QHash<int, QPair<TDSResult, QString>> FFailures; // step -> code and text
+    QHash<int, TFailure> FFailures; // by step
+    TFailure FStreamFailure;        // Code OK while the stream is well
     bool FDeviceOpen = false;
     QString FDeviceId;
     std::shared_ptr<TCaptureRing> FRing; // the stream's ring; null when no stream

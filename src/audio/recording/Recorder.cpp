@@ -24,6 +24,10 @@ namespace {
 const TTimeList EmptyTimes;
 const TLogBlockList EmptyBlocks;
 
+// How often a lost record tries to open its capture again: often enough that little of a
+// restarted server's sound is missed, seldom enough that a dead one costs nothing.
+constexpr double ResumeIntervalSeconds = 10;
+
 } // namespace
 
 TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& events,
@@ -99,6 +103,9 @@ bool TRecorder::PrepareRecordFolders() {
 }
 
 void TRecorder::StartRecording(bool automatic) {
+    // The operator's own start replaces resuming: its failure is shown to the operator.
+    if (!automatic)
+        FResume = TResume{};
     try {
         if (FCapture->DeviceCount() == 0 || FOptions.DevList_ItemIndex() < 0) {
             FEvents.WriteEvent(TEventKind::Error, LangText(QStringLiteral("NoDevicesFound")), true);
@@ -142,11 +149,15 @@ void TRecorder::StartRecording(bool automatic) {
                                                    FCurrentRecord->RangeText(),
                                                false);
                             FCurrentRecord->Active = true;
+                            FResume = TResume{}; // the sound is back, if it was lost
                         } else {
                             const QString error = FCapture->LastError();
                             FWaveStream.reset();
                             QFile::remove(FCurrentRecord->WavFile);
-                            FEvents.WriteEvent(TEventKind::Error, error, !automatic);
+                            if (automatic && FResume.Active)
+                                ReportCaptureLoss(now, error);
+                            else
+                                FEvents.WriteEvent(TEventKind::Error, error, !automatic);
                         }
                     }
                 }
@@ -184,21 +195,26 @@ QString TRecorder::WavFileFor(TDateTime start) const {
     return name;
 }
 
+void TRecorder::ConfigureCapture() {
+    const TCaptureSettings settings = CaptureSettingsOf(FOptions);
+    if (FCapture->Active() && (FCapture->Failed() || !(settings == FOpenSettings)))
+        CloseCapture();
+    if (!FCapture->Active()) {
+        FCapture->SetDeviceIndex(settings.DeviceIndex);
+        FCapture->SetBufferMSec(settings.BufferMSec);
+        FCapture->SetBuffersCount(settings.BuffersCount);
+        FCapture->SetSamplesPerSec(settings.SamplesPerSec);
+        FCapture->SetBitsPerSample(settings.BitsPerSample);
+        FCapture->SetChannels(settings.Channels);
+        FOpenSettings = settings;
+    }
+}
+
 bool TRecorder::OpenCapture() {
     try {
-        const TCaptureSettings settings = CaptureSettingsOf(FOptions);
-        if (FCapture->Active() && !(settings == FOpenSettings))
-            CloseCapture();
         FWaveStream.reset();
-        if (!FCapture->Active()) {
-            FCapture->SetDeviceIndex(settings.DeviceIndex);
-            FCapture->SetBufferMSec(settings.BufferMSec);
-            FCapture->SetBuffersCount(settings.BuffersCount);
-            FCapture->SetSamplesPerSec(settings.SamplesPerSec);
-            FCapture->SetBitsPerSample(settings.BitsPerSample);
-            FCapture->SetChannels(settings.Channels);
-            FOpenSettings = settings;
-        }
+        ConfigureCapture();
+        const TCaptureSettings& settings = FOpenSettings;
         FCurrentRecord->WavFile = WavFileFor(FCurrentRecord->Start);
         FCurrentRecord->DestFolder = FSettings.RecordFolder(Clock().Now());
         EnsureFolderOf(FCurrentRecord->WavFile);
@@ -226,12 +242,17 @@ void TRecorder::CloseCapture() {
 }
 
 void TRecorder::StopRecording(bool automatic) {
+    if (FResume.Active) {
+        FResume = TResume{};
+        if (!IsRecording())
+            CloseCapture(); // a capture opened to see whether the sound is back
+    }
     StopRecordingInternal(automatic, false);
     ComputeNextStart();
     ComputeNextStop();
 }
 
-void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture) {
+void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture, bool keepBlock) {
     if (!IsRecording())
         return;
     std::unique_ptr<TCurrentRecord> record = std::move(FCurrentRecord);
@@ -247,7 +268,7 @@ void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture) {
                            false);
         record->Stop = Clock().Now();
         const TLogBlockPtr block = record->Block;
-        if (block && block->AutoDelete && FBlocks && FBlocks->Contains(block.get()) &&
+        if (block && block->AutoDelete && !keepBlock && FBlocks && FBlocks->Contains(block.get()) &&
             FHooks.RemoveBlock) {
             const bool ask = !automatic && FOptions.Check_AutoDeleteConfirm_Checked();
             if (!ask || FPrompter.Ask(LangText(QStringLiteral("RemoveLogBlock"))))
@@ -260,8 +281,89 @@ void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture) {
         FHooks.Finish(std::move(record));
 }
 
+void TRecorder::StopForLostCapture(TDateTime now) {
+    const QString cause = FCapture->LastError();
+    FResume = TResume{};
+    FResume.Active = true;
+    FResume.LostAt = now - static_cast<double>(FCapture->SilentMs()) / MsPerDay;
+    // Resuming ends where the schedule would have ended recording anyway: a block at its end, a
+    // continuous record at the next listed stop time.
+    FResume.Until =
+        Mode() == TRecordMode::Blocks
+            ? FCurrentRecord->Stop
+            : av::ComputeNextStop(TRecordMode::Continuous, FStopTimes ? *FStopTimes : EmptyTimes,
+                                  now, std::nullopt)
+                  .Moment;
+    // The first try comes at the next tick: a restarted server is often back at once.
+    FResume.LastTry = now;
+    FResume.NextTry = now;
+    ReportCaptureLoss(now, cause);
+    // Stored as an automatic stop would store it; the block stays for the resumed record.
+    StopRecordingInternal(true, false, true);
+    ComputeNextStart();
+    ComputeNextStop();
+}
+
+void TRecorder::ReportCaptureLoss(TDateTime now, const QString& cause) {
+    // A try every 10 s must not flood the log: each cause once until the sound returns.
+    if (FResume.Reported.contains(cause))
+        return;
+    FResume.Reported.append(cause);
+    const auto seconds = std::llround((now - FResume.LostAt) * SecondsPerDay);
+    try {
+        FEvents.WriteEvent(
+            TEventKind::Error,
+            LangFormat(QStringLiteral("CaptureLost"), {QString::number(seconds), cause}), false);
+    } catch (const std::exception& e) {
+        Report(QString::fromUtf8(e.what()));
+    }
+}
+
+bool TRecorder::TryResume(TDateTime now) {
+    if (FResume.Until != NoDateTime && now >= FResume.Until) {
+        FResume = TResume{};
+        CloseCapture();
+        return false;
+    }
+    if (FCapture->Active()) {
+        // A capture opened by an earlier try: the record starts again once sound has arrived,
+        // so a device that opens but stays silent makes no empty records.
+        if (FCapture->Failed()) {
+            const QString cause = FCapture->LastError();
+            CloseCapture();
+            ReportCaptureLoss(now, cause);
+        } else if (FCapture->Received() > 0) {
+            StartRecording(true);
+            // No record now (the schedule or the disk says no): the usual rules take over.
+            if (!IsRecording())
+                FResume = TResume{};
+            return true;
+        }
+        return false;
+    }
+    // A clock set back does not postpone the tries.
+    if (now < FResume.NextTry && now >= FResume.LastTry)
+        return false;
+    FResume.LastTry = now;
+    FResume.NextTry = now + ResumeIntervalSeconds / SecondsPerDay;
+    try {
+        ConfigureCapture();
+        if (!FCapture->Open())
+            ReportCaptureLoss(now, FCapture->LastError());
+    } catch (const std::exception& e) {
+        ReportCaptureLoss(now, QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
 void TRecorder::RecTimerTick() {
     const TDateTime now = Clock().Now();
+    if (IsRecording() && FCapture->Failed()) {
+        StopForLostCapture(now);
+        return;
+    }
+    if (FResume.Active && !IsRecording() && TryResume(now))
+        return;
     if (IsRecording() && FNextStop.Moment != NoDateTime && now >= FNextStop.Moment) {
         const bool continuous = Mode() == TRecordMode::Continuous;
         StopRecordingInternal(true, continuous);

@@ -9,6 +9,7 @@
 #include "schedule/TimeList.h"
 
 #include <QBuffer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -58,15 +59,20 @@ public:
                      const TLogBlockList* blocks);
 
     bool IsRecording() const { return FCurrentRecord && FCurrentRecord->Active; }
+    // The sound of a record stopped arriving; the record was stored and the recorder tries to
+    // start it again until the sound returns, the operator starts or stops a record, or the
+    // schedule would have ended it.
+    bool IsResuming() const { return FResume.Active; }
     const TCurrentRecord* CurrentRecord() const { return FCurrentRecord.get(); }
     TDSCapture& Capture() { return *FCapture; }
 
     // Starting while recording ends the current record first. Manual starts (automatic false)
     // ask questions and show dialogs.
     void StartRecording(bool automatic);
-    // Does nothing when not recording.
+    // Does nothing when not recording, except that it ends resuming a lost record.
     void StopRecording(bool automatic);
-    // The recording timer's tick (every 100 ms).
+    // The recording timer's tick (every 100 ms): also notices a capture that lost its sound and
+    // resumes the record when the sound returns.
     void RecTimerTick();
 
     void ComputeNextStart();
@@ -80,10 +86,30 @@ public:
     bool PrepareRecordFolders();
 
 private:
+    // A record whose sound stopped arriving (the sound server died, the device went away).
+    struct TResume {
+        bool Active = false;
+        TDateTime LostAt = 0;         // when sound last arrived
+        TDateTime Until = NoDateTime; // when the schedule would have ended the record; none: never
+        TDateTime LastTry = 0;
+        TDateTime NextTry = 0;
+        QStringList Reported; // the causes already in the event log
+    };
+
+    // Applies the options to the capture; a running capture whose settings changed or that
+    // failed is closed first. Raises when the options give no format.
+    void ConfigureCapture();
     // Configures the capture and creates the WAV file of the current record.
     bool OpenCapture();
-    // keepCapture leaves the device running so that the next file begins with the next chunk.
-    void StopRecordingInternal(bool automatic, bool keepCapture);
+    // keepCapture leaves the device running so that the next file begins with the next chunk;
+    // keepBlock keeps an auto-delete block that has not been recorded to its end.
+    void StopRecordingInternal(bool automatic, bool keepCapture, bool keepBlock = false);
+    // The running record's capture failed: reports it, stores the record and starts resuming.
+    void StopForLostCapture(TDateTime now);
+    // One step of resuming; true when the record was started again.
+    bool TryResume(TDateTime now);
+    // Writes the loss with its cause to the event log, each cause once while the sound is away.
+    void ReportCaptureLoss(TDateTime now, const QString& cause);
     void CloseCapture();
     void OnCaptureData(QBuffer& chunk);
     void OnOverrun(qint64 lostBytes, qint64 lostMs);
@@ -109,6 +135,7 @@ private:
     const TLogBlockList* FBlocks = nullptr;
     TNextMoment FNextStart;
     TNextMoment FNextStop;
+    TResume FResume;
 };
 
 } // namespace av

@@ -1,0 +1,330 @@
+// A capture whose sound stops arriving: the backend's own report of a failed stream, the
+// watchdog for a stream that just goes quiet, and, against a PulseAudio server of the test's
+// own, a sound server that dies mid-capture and mid-record.
+#include "audio/capture/DSCapture.h"
+#include "audio/capture/PulseConnection.h"
+#include "audio/capture/SyntheticCaptureBackend.h"
+#include "audio/recording/Recorder.h"
+#include "eventlog/EventLog.h"
+#include "options/Options.h"
+#include "settings/CommonSettings.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+#include "time/Clock.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <pulse/def.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+#include <sys/prctl.h>
+
+using namespace av;
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// A PulseAudio server of the test's own (a null sink whose monitor is the default source) on a
+// socket of its own, so killing it touches no other test. Killed as a crash would end it.
+class TOwnPulseServer {
+public:
+    TOwnPulseServer() {
+        FSocket = FDir.filePath(QStringLiteral("native"));
+        QDir(FDir.path()).mkdir(QStringLiteral("run"));
+        QFile config(FDir.filePath(QStringLiteral("server.pa")));
+        if (config.open(QIODevice::WriteOnly))
+            config.write("load-module module-null-sink sink_name=doomed rate=48000 channels=2\n"
+                         "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
+                         FSocket.toUtf8() + "\nset-default-source doomed.monitor\n");
+    }
+
+    ~TOwnPulseServer() { Kill(); }
+    TOwnPulseServer(const TOwnPulseServer&) = delete;
+    TOwnPulseServer& operator=(const TOwnPulseServer&) = delete;
+
+    // PULSE_SERVER's value for this server.
+    QByteArray Address() const { return "unix:" + FSocket.toUtf8(); }
+    QString Output() { return QString::fromLocal8Bit(FProcess.readAll()); }
+
+    // Starts the server (again, after Kill: on the same socket) and waits until it answers;
+    // points PULSE_SERVER at it.
+    bool Start() {
+        const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        if (pulseaudio.isEmpty())
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), FDir.filePath(QStringLiteral("run")));
+        environment.remove(QStringLiteral("PULSE_SERVER"));
+        FProcess.setProcessEnvironment(environment);
+        FProcess.setProcessChannelMode(QProcess::MergedChannels);
+        // A test process that is killed (a timeout) must not leave the server running forever.
+        FProcess.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        FProcess.start(pulseaudio,
+                       {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--exit-idle-time=-1"),
+                        QStringLiteral("-F"), FDir.filePath(QStringLiteral("server.pa"))});
+        if (!FProcess.waitForStarted())
+            return false;
+        return PumpUntil(
+                   [this] {
+                       TPulseConnection connection;
+                       qputenv("PULSE_SERVER", Address());
+                       const bool up = connection.Connect() == 0;
+                       if (!up)
+                           QThread::msleep(20);
+                       return up || FProcess.state() == QProcess::NotRunning;
+                   },
+                   15000) &&
+               FProcess.state() == QProcess::Running;
+    }
+
+    bool Kill() {
+        if (FProcess.state() == QProcess::NotRunning)
+            return true;
+        FProcess.kill();
+        return FProcess.waitForFinished(10000);
+    }
+
+private:
+    QTemporaryDir FDir;
+    QString FSocket;
+    QProcess FProcess;
+};
+
+// Restores PULSE_SERVER, which the tests with a server of their own point at it.
+auto KeepPulseServerVariable() {
+    const bool had = qEnvironmentVariableIsSet("PULSE_SERVER");
+    const QByteArray value = qgetenv("PULSE_SERVER");
+    return qScopeGuard([had, value] {
+        if (had)
+            qputenv("PULSE_SERVER", value);
+        else
+            qunsetenv("PULSE_SERVER");
+    });
+}
+
+// A capture on a manual synthetic backend whose watchdog reads a clock the test moves.
+class CaptureLoss : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto backend = std::make_unique<TSyntheticCaptureBackend>();
+        Backend = backend.get();
+        Capture = std::make_unique<TDSCapture>(std::move(backend));
+        Capture->SetMonotonicClock([this] { return NowMs; });
+        Capture->SetOnBufferFilled2([this](QBuffer& stream) { Chunks << stream.readAll(); });
+        Capture->SetBufferMSec(1000);
+        Capture->SetBuffersCount(10); // chunks of 100 ms
+    }
+
+    TSyntheticCaptureBackend* Backend = nullptr;
+    std::unique_ptr<TDSCapture> Capture;
+    QList<QByteArray> Chunks;
+    qint64 NowMs = 1000000;
+};
+
+} // namespace
+
+TEST_F(CaptureLoss, SilenceBeyondTheLimitCountsAsAFailure) {
+    ASSERT_TRUE(Capture->Open()) << Capture->LastError().toStdString();
+    Backend->Produce(100);
+    Capture->Poll();
+    ASSERT_EQ(Chunks.size(), 1);
+    EXPECT_EQ(Capture->Received(), static_cast<quint64>(Capture->BufferSize()));
+
+    NowMs += TDSCapture::StallLimitMs - 1;
+    Capture->Poll();
+    EXPECT_FALSE(Capture->Failed()) << Capture->LastError().toStdString();
+    NowMs += 1;
+    Capture->Poll();
+    ASSERT_TRUE(Capture->Failed());
+    EXPECT_EQ(Capture->SilentMs(), TDSCapture::StallLimitMs);
+    EXPECT_EQ(Capture->LastError(),
+              QStringLiteral("(-2147467259) An undetermined error occurred inside the DirectSound "
+                             "subsystem (no sound for 5 s)"));
+
+    // A failed capture delivers nothing more until it is opened again.
+    Backend->Produce(100);
+    Capture->Poll();
+    EXPECT_EQ(Chunks.size(), 1);
+    Capture->Close();
+    EXPECT_FALSE(Capture->Failed());
+    ASSERT_TRUE(Capture->Open());
+    EXPECT_FALSE(Capture->Failed());
+    EXPECT_EQ(Capture->Received(), 0u);
+    Backend->Produce(100);
+    Capture->Poll();
+    EXPECT_EQ(Chunks.size(), 2);
+}
+
+TEST_F(CaptureLoss, AMainThreadThatFellBehindIsNoStall) {
+    ASSERT_TRUE(Capture->Open());
+    Backend->Produce(300);
+    NowMs += 3 * TDSCapture::StallLimitMs; // no look at the ring for a long time
+    for (int i = 0; i < 4; ++i)
+        Capture->Poll();
+    EXPECT_FALSE(Capture->Failed()) << Capture->LastError().toStdString();
+    EXPECT_EQ(Chunks.size(), 3);
+}
+
+TEST_F(CaptureLoss, AFailedStreamDeliversWhatWasCapturedAndThenFails) {
+    ASSERT_TRUE(Capture->Open());
+    Backend->Produce(300);
+    Backend->FailStream(DSResult::DSERR_NODRIVER, QStringLiteral("Synthetic: server gone"));
+    EXPECT_EQ(Backend->Produce(100), 0);
+    for (int i = 0; i < 3; ++i) {
+        Capture->Poll();
+        EXPECT_FALSE(Capture->Failed()) << i;
+    }
+    EXPECT_EQ(Chunks.size(), 3);
+    Capture->Poll();
+    ASSERT_TRUE(Capture->Failed());
+    EXPECT_EQ(Capture->LastError(),
+              QStringLiteral("(-2005401480) No sound driver is available for use (Synthetic: "
+                             "server gone)"));
+    // Closing the stream ends its failure: the next one runs.
+    Capture->Close();
+    ASSERT_TRUE(Capture->Open());
+    Backend->Produce(100);
+    Capture->Poll();
+    Capture->Poll();
+    EXPECT_FALSE(Capture->Failed()) << Capture->LastError().toStdString();
+    EXPECT_EQ(Chunks.size(), 4);
+}
+
+TEST_F(CaptureLoss, AFailedStartIsNoticedByTheWatchdog) {
+    Backend->FailNext(TSyntheticCaptureBackend::TStep::Start, DSResult::E_FAIL,
+                      QStringLiteral("Synthetic: cannot start"));
+    ASSERT_TRUE(Capture->Open());
+    EXPECT_FALSE(Capture->LastError().isEmpty());
+    NowMs += TDSCapture::StallLimitMs;
+    Capture->Poll();
+    EXPECT_TRUE(Capture->Failed());
+}
+
+// A capture records from the test's own server, which is then killed: the failed connection
+// must be noticed and named, well before the watchdog would.
+TEST(CaptureLossPulse, AKilledServerIsNoticed) {
+    const auto restore = KeepPulseServerVariable();
+    TOwnPulseServer server;
+    ASSERT_TRUE(server.Start()) << "the test's own PulseAudio server did not start: "
+                                << server.Output().toStdString();
+    TDSCapture capture; // connects to PULSE_SERVER, now the test's own server
+    capture.SetBufferMSec(1000);
+    capture.SetBuffersCount(10);
+    ASSERT_TRUE(capture.Open()) << capture.LastError().toStdString();
+    int chunks = 0;
+    capture.SetOnBufferFilled2([&chunks](QBuffer&) { ++chunks; });
+    ASSERT_TRUE(PumpUntil([&] { return chunks >= 3; }, 10000)) << "no sound arrived";
+    EXPECT_FALSE(capture.Failed());
+
+    ASSERT_TRUE(server.Kill());
+    ASSERT_TRUE(PumpUntil([&] { return capture.Failed(); }, 20000))
+        << "the dead server was not noticed";
+    // The backend said so itself: the watchdog's "no sound" would come only seconds later.
+    EXPECT_EQ(capture.LastError(),
+              QStringLiteral("(-2005401480) No sound driver is available for use (") +
+                  PulseErrorText(PA_ERR_CONNECTIONTERMINATED) + // "... Connection terminated"
+                  QStringLiteral(")"));
+}
+
+// The night's recording survives a sound server that crashes and is started again: the record
+// made so far is stored, the loss is written, and recording resumes on the new server.
+TEST(CaptureLossPulse, TheRecorderResumesOnARestartedServer) {
+    const auto restore = KeepPulseServerVariable();
+    TOwnPulseServer server;
+    ASSERT_TRUE(server.Start()) << "the test's own PulseAudio server did not start: "
+                                << server.Output().toStdString();
+    avtest::TTempFolder root;
+    const std::unique_ptr<TSettings> settings = avtest::MakeSettings(root);
+    TOptions options;
+    options.SetDevList_ItemIndex(0);
+    TEventLog events(*settings, {});
+    avtest::TScriptedPrompter prompter(TMsgButton::No);
+    TRecorder recorder(*settings, options, events, prompter);
+    std::vector<std::unique_ptr<TCurrentRecord>> finished;
+    int chunks = 0;
+    TRecorderHooks hooks;
+    hooks.Finish = [&finished](std::unique_ptr<TCurrentRecord> r) {
+        finished.push_back(std::move(r));
+    };
+    hooks.ReportError = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+    hooks.Chunk = [&chunks](QBuffer&) { ++chunks; };
+    recorder.SetHooks(std::move(hooks));
+    const auto errors = [&] {
+        QStringList texts;
+        for (const TEventLine& e : ReadEventLog(events.LogFileOf(Clock().Now())).Lines)
+            if (e.Kind == TEventKind::Error)
+                texts.append(e.Text);
+        return texts;
+    };
+    // The event loop runs the capture's ticks; the recording timer ticks every 100 ms.
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    const auto runUntil = [&](const std::function<bool()>& done, int timeoutMs) {
+        return PumpUntil(
+            [&] {
+                if (sinceTick.elapsed() >= 100) {
+                    sinceTick.restart();
+                    recorder.RecTimerTick();
+                }
+                return done();
+            },
+            timeoutMs);
+    };
+
+    recorder.StartRecording(false);
+    ASSERT_TRUE(recorder.IsRecording()) << errors().join(u' ').toStdString();
+    ASSERT_TRUE(runUntil([&] { return chunks >= 5; }, 10000)) << "no sound arrived";
+
+    ASSERT_TRUE(server.Kill());
+    ASSERT_TRUE(runUntil([&] { return !recorder.IsRecording(); }, 20000))
+        << "the dead server was not noticed";
+    EXPECT_TRUE(recorder.IsResuming());
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_GE(QFileInfo(finished[0]->WavFile).size(), 46 + 5 * recorder.Capture().BufferSize());
+    // The loss, then (at the first try) the refused connection.
+    ASSERT_TRUE(runUntil([&] { return errors().size() >= 2; }, 10000));
+    const QStringList lost = errors();
+    ASSERT_EQ(lost.size(), 2) << lost.join(u'\n').toStdString();
+    EXPECT_TRUE(lost[0].startsWith(QStringLiteral("Нет звука с устройства записи ")));
+    EXPECT_TRUE(lost[0].contains(PulseErrorText(PA_ERR_CONNECTIONTERMINATED)))
+        << lost[0].toStdString();
+    EXPECT_TRUE(lost[1].contains(PulseErrorText(PA_ERR_CONNECTIONREFUSED)))
+        << lost[1].toStdString();
+
+    // The server comes back on the same socket; the next try (within 10 s) finds it.
+    ASSERT_TRUE(server.Start()) << server.Output().toStdString();
+    ASSERT_TRUE(runUntil([&] { return recorder.IsRecording(); }, 30000))
+        << errors().join(u'\n').toStdString();
+    EXPECT_FALSE(recorder.IsResuming());
+    const int before = chunks;
+    ASSERT_TRUE(runUntil([&] { return chunks >= before + 5; }, 10000)) << "no sound after resuming";
+    recorder.StopRecording(false);
+    ASSERT_EQ(finished.size(), 2u);
+    EXPECT_GE(QFileInfo(finished[1]->WavFile).size(), 46 + 5 * recorder.Capture().BufferSize());
+    EXPECT_EQ(errors().size(), 2);
+}

@@ -1,0 +1,270 @@
+// The recorder when the sound of a running record stops arriving (the sound server died, the
+// device went away): the record is stored, the loss is written once per cause, and the record
+// starts again when the sound returns.
+#include "audio/capture/SyntheticCaptureBackend.h"
+#include "audio/recording/Recorder.h"
+#include "eventlog/EventLog.h"
+#include "options/Options.h"
+#include "settings/CommonSettings.h"
+#include "support/TestSupport.h"
+#include "time/Clock.h"
+#include "time/TimeFunctions.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace av;
+using TStep = TSyntheticCaptureBackend::TStep;
+
+namespace {
+
+const QString LostPrefix = QStringLiteral("Нет звука с устройства записи ");
+
+// A recorder over the manual synthetic backend, driven tick by tick: the test clock and the
+// capture's watchdog clock advance together, 100 ms a tick.
+class RecorderCaptureLoss : public ::testing::Test {
+protected:
+    RecorderCaptureLoss()
+        : Locale(QLocale(QLocale::Russian, QLocale::Russia)),
+          Clock(EncodeDateTime(2026, 3, 2, 10, 0, 30)), Settings(avtest::MakeSettings(Root)),
+          Events(*Settings, {}) {}
+
+    void SetUp() override {
+        auto backend = std::make_unique<TSyntheticCaptureBackend>();
+        backend->SetSignal(TSyntheticCaptureBackend::TSignal::Counting);
+        Backend = backend.get();
+        Options.SetDevList_ItemIndex(0);
+        Recorder =
+            std::make_unique<TRecorder>(*Settings, Options, Events, Prompter, std::move(backend));
+        Recorder->Capture().SetMonotonicClock([this] { return SteadyMs; });
+        TRecorderHooks hooks;
+        hooks.Finish = [this](std::unique_ptr<TCurrentRecord> record) {
+            Finished.push_back(std::move(record));
+        };
+        hooks.ReportError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+        hooks.RemoveBlock = [this](const TLogBlockPtr& block) { Removed.append(block->Name); };
+        Recorder->SetHooks(std::move(hooks));
+        Recorder->SetSchedule(&StartTimes, &StopTimes, &Blocks);
+        Recorder->ComputeNextStart();
+        Recorder->ComputeNextStop();
+    }
+
+    // Ticks of 100 ms; sound arrives only when sound is true (and the stream runs).
+    void Run(int ms, bool sound = true) {
+        for (int t = 0; t < ms; t += 100) {
+            Clock->AdvanceMs(100);
+            SteadyMs += 100;
+            if (sound)
+                Backend->Produce(100);
+            Recorder->Capture().Poll();
+            Recorder->RecTimerTick();
+        }
+    }
+
+    QList<TEventLine> DayEvents() { return ReadEventLog(Events.LogFileOf(Clock->Now())).Lines; }
+
+    QStringList EventTexts(TEventKind kind) {
+        QStringList texts;
+        for (const TEventLine& e : DayEvents())
+            if (e.Kind == kind)
+                texts.append(e.Text);
+        return texts;
+    }
+
+    static QByteArray WavData(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return file.readAll().mid(46);
+    }
+
+    // The record holds the counting pattern of its stream from its first byte, count bytes.
+    static void ExpectCounting(const QByteArray& data, qint64 count) {
+        ASSERT_EQ(data.size(), count);
+        for (qsizetype i = 0; i < data.size(); ++i)
+            ASSERT_EQ(static_cast<unsigned char>(data[i]), static_cast<unsigned char>(i)) << i;
+    }
+
+    QStringList TempWavs() const {
+        return QDir(Settings->RecordTempFolder()).entryList({QStringLiteral("*.wav")}, QDir::Files);
+    }
+
+    avtest::TTempFolder Root;
+    avtest::TLocaleGuard Locale;
+    TScopedTestClock Clock;
+    std::unique_ptr<TSettings> Settings;
+    TOptions Options;
+    TEventLog Events;
+    avtest::TScriptedPrompter Prompter;
+    TTimeList StartTimes;
+    TTimeList StopTimes;
+    TLogBlockList Blocks;
+    TSyntheticCaptureBackend* Backend = nullptr;
+    std::unique_ptr<TRecorder> Recorder;
+    std::vector<std::unique_ptr<TCurrentRecord>> Finished;
+    QStringList Removed;
+    qint64 SteadyMs = 0;
+};
+
+} // namespace
+
+TEST_F(RecorderCaptureLoss, SilenceStoresTheRecordReportsOnceAndResumesWhenSoundReturns) {
+    Recorder->StartRecording(false);
+    ASSERT_TRUE(Recorder->IsRecording());
+    Run(3000);
+    const qint64 recorded = Backend->Produced();
+
+    Run(5000, false); // the device goes quiet; the watchdog fires at 5 s
+    Run(200, false);
+    EXPECT_FALSE(Recorder->IsRecording());
+    EXPECT_TRUE(Recorder->IsResuming());
+    ASSERT_EQ(Finished.size(), 1u);
+    ExpectCounting(WavData(Finished[0]->WavFile), recorded);
+    QStringList errors = EventTexts(TEventKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(LostPrefix + QStringLiteral("5 сек., запись прервана: ")))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("(no sound for 5 s)")))
+        << errors[0].toStdString();
+    // The loss is written before the end of the block it explains.
+    const QList<TEventLine> events = DayEvents();
+    ASSERT_GE(events.size(), 2);
+    EXPECT_EQ(events[events.size() - 2].Kind, TEventKind::Error);
+    EXPECT_EQ(events.last().Kind, TEventKind::BlockStop);
+
+    // The device stays quiet for a minute: the tries find the same cause and write nothing.
+    Run(60000, false);
+    EXPECT_EQ(EventTexts(TEventKind::Error).size(), 1);
+    EXPECT_EQ(EventTexts(TEventKind::BlockStart).size(), 1);
+    EXPECT_EQ(Finished.size(), 1u);
+    EXPECT_EQ(TempWavs().size(), 1) << TempWavs().join(u' ').toStdString();
+    EXPECT_TRUE(Recorder->IsResuming());
+
+    // The sound returns: within one interval of tries the record runs again.
+    Run(11000);
+    ASSERT_TRUE(Recorder->IsRecording());
+    EXPECT_FALSE(Recorder->IsResuming());
+    const QStringList starts = EventTexts(TEventKind::BlockStart);
+    ASSERT_EQ(starts.size(), 2);
+    EXPECT_TRUE(starts[1].startsWith(QStringLiteral("Начало нового блока.")))
+        << starts[1].toStdString();
+    Run(2000);
+    Recorder->StopRecording(false);
+    ASSERT_EQ(Finished.size(), 2u);
+    const QByteArray resumed = WavData(Finished[1]->WavFile);
+    EXPECT_GE(resumed.size(), Recorder->Capture().BufferSize() * 20);
+    EXPECT_EQ(EventTexts(TEventKind::Error).size(), 1);
+}
+
+TEST_F(RecorderCaptureLoss, AFailedStreamIsReportedPerCauseUntilTheDeviceReturns) {
+    Recorder->StartRecording(false);
+    Run(2000);
+    const qint64 recorded = Backend->Produced();
+    Backend->FailStream(DSResult::DSERR_NODRIVER, QStringLiteral("Synthetic: server died"));
+    Backend->FailAlways(TStep::OpenDevice, DSResult::DSERR_NODRIVER,
+                        QStringLiteral("Synthetic: connection refused"));
+    Run(300);
+    EXPECT_FALSE(Recorder->IsRecording());
+    ASSERT_EQ(Finished.size(), 1u);
+    ExpectCounting(WavData(Finished[0]->WavFile), recorded);
+    QStringList errors = EventTexts(TEventKind::Error);
+    // The loss, then the first try's different cause.
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0], LostPrefix + QStringLiteral("0 сек., запись прервана: (-2005401480) No "
+                                                     "sound driver is available for use "
+                                                     "(Synthetic: server died)"));
+    EXPECT_TRUE(errors[1].endsWith(QStringLiteral("(Synthetic: connection refused)")))
+        << errors[1].toStdString();
+
+    Run(60000); // the device stays gone: tries every 10 s, nothing new to say
+    EXPECT_EQ(EventTexts(TEventKind::Error).size(), 2);
+
+    Backend->FailAlways(TStep::OpenDevice, DSResult::DSERR_ALLOCATED,
+                        QStringLiteral("Synthetic: device busy"));
+    Run(30000); // a new cause is written once
+    errors = EventTexts(TEventKind::Error);
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_TRUE(errors[2].startsWith(LostPrefix)) << errors[2].toStdString();
+    EXPECT_TRUE(errors[2].endsWith(QStringLiteral("(Synthetic: device busy)")))
+        << errors[2].toStdString();
+    EXPECT_FALSE(Recorder->IsRecording());
+    EXPECT_EQ(Finished.size(), 1u);
+
+    Backend->ClearFailures();
+    Run(11000);
+    ASSERT_TRUE(Recorder->IsRecording());
+    EXPECT_EQ(EventTexts(TEventKind::BlockStart).size(), 2);
+    EXPECT_EQ(EventTexts(TEventKind::Error).size(), 3);
+
+    // Recovered: a new loss is news again. The server is back at once this time, so the
+    // first try, at the next tick, resumes the record.
+    Backend->FailStream(DSResult::DSERR_NODRIVER, QStringLiteral("Synthetic: server died"));
+    Run(300);
+    EXPECT_EQ(EventTexts(TEventKind::Error).size(), 4);
+    ASSERT_EQ(Finished.size(), 2u);
+    EXPECT_GT(WavData(Finished[1]->WavFile).size(), 0);
+    EXPECT_TRUE(Recorder->IsRecording());
+    EXPECT_EQ(EventTexts(TEventKind::BlockStart).size(), 3);
+}
+
+TEST_F(RecorderCaptureLoss, TheOperatorsStopEndsResuming) {
+    Recorder->StartRecording(false);
+    Run(1000);
+    Run(5500, false);
+    ASSERT_TRUE(Recorder->IsResuming());
+    Recorder->StopRecording(false);
+    EXPECT_FALSE(Recorder->IsResuming());
+    EXPECT_FALSE(Recorder->Capture().Active());
+    Run(30000);
+    EXPECT_FALSE(Recorder->IsRecording());
+    EXPECT_EQ(Finished.size(), 1u);
+    EXPECT_EQ(EventTexts(TEventKind::BlockStart).size(), 1);
+}
+
+TEST_F(RecorderCaptureLoss, AListedStopTimeEndsResuming) {
+    StopTimes.Add(EncodeTime(10, 1, 0));
+    Recorder->ComputeNextStop();
+    Recorder->StartRecording(false);
+    Run(1000);
+    Run(6000, false); // lost at about 10:00:37
+    ASSERT_TRUE(Recorder->IsResuming());
+    Run(25000, false); // past 10:01:00
+    EXPECT_FALSE(Recorder->IsResuming());
+    EXPECT_FALSE(Recorder->Capture().Active());
+    Run(20000);
+    EXPECT_FALSE(Recorder->IsRecording());
+    EXPECT_EQ(EventTexts(TEventKind::BlockStart).size(), 1);
+}
+
+TEST_F(RecorderCaptureLoss, ABlockIsResumedOnlyWithinItselfAndKeptUntilRecordedToItsEnd) {
+    Options.SetGroup_RecordMode_ItemIndex(1);
+    TLogBlock block;
+    block.Name = QStringLiteral("Утро");
+    block.StartTime = EncodeTime(10, 0, 0);
+    block.Duration = EncodeTime(0, 2, 0);
+    block.AutoDelete = true;
+    Blocks.Add(block);
+    Recorder->ComputeNextStart();
+    Recorder->StartRecording(false);
+    ASSERT_TRUE(Recorder->IsRecording());
+    Run(1000);
+    Run(6000, false);
+    ASSERT_TRUE(Recorder->IsResuming());
+    EXPECT_TRUE(Removed.isEmpty()) << "a block lost halfway is not done with";
+    Run(2000);
+    ASSERT_TRUE(Recorder->IsRecording());
+    EXPECT_EQ(Recorder->CurrentRecord()->Description, QStringLiteral("Утро"));
+    EXPECT_EQ(TimeText(Recorder->CurrentRecord()->Stop), QStringLiteral("10:02:00"));
+
+    // Lost again, and the sound stays away past the block's end: resuming ends with it.
+    Run(6000, false);
+    ASSERT_TRUE(Recorder->IsResuming());
+    Run(80000, false); // to about 10:02:05
+    EXPECT_FALSE(Recorder->IsResuming());
+    EXPECT_FALSE(Recorder->Capture().Active());
+    Run(15000);
+    EXPECT_FALSE(Recorder->IsRecording());
+    EXPECT_EQ(Finished.size(), 2u);
+    EXPECT_TRUE(Removed.isEmpty());
+}
