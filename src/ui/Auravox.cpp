@@ -85,6 +85,7 @@ TAuravox::TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> ba
     CreateScheduleEditors();
     ConnectGeneralControls();
     ConnectUpdateCheck();
+    ConnectAboutMenu();
     setWindowIcon(ProgramIcon());
 
     setMinimumSize(400, 350);

@@ -159,6 +159,9 @@ private:
     // The version check: manual from the menu, automatic at start when enabled.
     void ConnectUpdateCheck();
     void CheckForUpdates(bool manual);
+    // The about box, what is new, and the vendor's help and contact pages.
+    void ConnectAboutMenu();
+    void OpenVendorPage(const QString& page);
     // The player of the journal page, its keys, and the playing record for the deleters.
     void CreatePlaybackPart();
     // Disk space checks (start of a record, job 3), retention (job 2) and the information tab.
