@@ -1,6 +1,7 @@
 #include "audio/capture/PulseCaptureBackend.h"
 
 #include "audio/capture/CaptureRing.h"
+#include "audio/capture/PulseDevices.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
@@ -19,54 +20,6 @@ namespace {
 constexpr int FragmentMs = 20;
 
 constexpr auto DefaultAttr = std::numeric_limits<uint32_t>::max();
-
-struct TSourceListing {
-    explicit TSourceListing(TPulseConnection* connection) : Connection(connection) {}
-    TPulseConnection* Connection;
-    QByteArray DefaultName;
-    QList<TDSDevice> Devices;
-    bool Failed = false;
-};
-
-void OnServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
-    auto* listing = static_cast<TSourceListing*>(userdata);
-    if (info != nullptr && info->default_source_name != nullptr)
-        listing->DefaultName = info->default_source_name;
-    listing->Connection->Signal();
-}
-
-void OnSourceInfo(pa_context*, const pa_source_info* info, int eol, void* userdata) {
-    auto* listing = static_cast<TSourceListing*>(userdata);
-    if (eol < 0)
-        listing->Failed = true;
-    if (eol != 0) {
-        listing->Connection->Signal();
-        return;
-    }
-    const QString name = QString::fromUtf8(info->name);
-    const QString description =
-        info->description != nullptr ? QString::fromUtf8(info->description) : name;
-    // The default source leads the list, as the platform's default capture device.
-    if (listing->DefaultName == info->name)
-        listing->Devices.prepend({description, name});
-    else
-        listing->Devices.append({description, name});
-}
-
-void OnStreamState(pa_stream*, void* userdata) {
-    static_cast<TPulseConnection*>(userdata)->Signal();
-}
-
-struct TSuccess {
-    TPulseConnection* Connection;
-    bool Success = false;
-};
-
-void OnSuccess(pa_stream*, int success, void* userdata) {
-    auto* result = static_cast<TSuccess*>(userdata);
-    result->Success = success != 0;
-    result->Connection->Signal();
-}
 
 } // namespace
 
@@ -92,20 +45,13 @@ QList<TDSDevice> TPulseCaptureBackend::EnumerateDevices() {
         Fail(error, TPulseStage::Connect);
         return {};
     }
-    TSourceListing listing(&connection);
-    TPulseConnection::TLock lock(connection);
-    int error = connection.WaitFor(
-        pa_context_get_server_info(connection.Context(), OnServerInfo, &listing));
-    if (error == 0)
-        error = connection.WaitFor(
-            pa_context_get_source_info_list(connection.Context(), OnSourceInfo, &listing));
-    if (error == 0 && listing.Failed)
-        error = connection.LastError();
-    if (error != 0) {
+    QList<TDSDevice> devices;
+    if (const int error = ListPulseDevices(connection, TPulseDeviceKind::Source, devices);
+        error != 0) {
         Fail(error, TPulseStage::Connect);
         return {};
     }
-    return listing.Devices;
+    return devices;
 }
 
 TDSResult TPulseCaptureBackend::OpenDevice(const QString& id) {
@@ -117,12 +63,7 @@ TDSResult TPulseCaptureBackend::OpenDevice(const QString& id) {
     const QByteArray sourceName = id.toUtf8();
     if (!sourceName.isEmpty()) {
         // A source listed at start-up may be gone since; say so now rather than at the stream.
-        TSourceListing listing(connection.get());
-        TPulseConnection::TLock lock(*connection);
-        int error = connection->WaitFor(pa_context_get_source_info_by_name(
-            connection->Context(), sourceName.constData(), OnSourceInfo, &listing));
-        if (error == 0 && (listing.Failed || listing.Devices.isEmpty()))
-            error = connection->LastError();
+        const int error = FindPulseDevice(*connection, TPulseDeviceKind::Source, sourceName);
         if (error != 0)
             return Fail(error, TPulseStage::Connect, QStringLiteral("source ") + id);
     }
@@ -167,7 +108,7 @@ TDSResult TPulseCaptureBackend::OpenStream(const TCaptureFormat& format,
     FStream = stream;
     FRing = ring;
     FSilence = format.SilenceByte();
-    pa_stream_set_state_callback(stream, OnStreamState, FConnection.get());
+    pa_stream_set_state_callback(stream, SignalOnStreamState, FConnection.get());
     pa_stream_set_read_callback(stream, OnRead, this);
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
@@ -199,8 +140,8 @@ TDSResult TPulseCaptureBackend::Start() {
     if (FStream == nullptr)
         return DSResult::DSERR_UNINITIALIZED;
     TPulseConnection::TLock lock(*FConnection);
-    TSuccess result{FConnection.get()};
-    int error = FConnection->WaitFor(pa_stream_cork(FStream, 0, OnSuccess, &result));
+    TStreamSuccess result{FConnection.get()};
+    int error = FConnection->WaitFor(pa_stream_cork(FStream, 0, SignalStreamSuccess, &result));
     if (error == 0 && !result.Success)
         error = FConnection->LastError();
     return error == 0 ? DSResult::OK : Fail(error, TPulseStage::Stream);

@@ -2,6 +2,7 @@
 
 #include "audio/capture/DSResult.h"
 #include "audio/capture/PulseConnection.h"
+#include "audio/capture/PulseDevices.h"
 #include "audio/playback/DSMixerChannel.h"
 #include "audio/playback/OutputDeviceList.h"
 
@@ -11,19 +12,6 @@
 namespace av {
 
 namespace {
-
-struct TSinkCheck {
-    TPulseConnection* Connection;
-    bool Found = false;
-};
-
-void OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
-    auto* check = static_cast<TSinkCheck*>(userdata);
-    if (eol == 0 && info != nullptr)
-        check->Found = true;
-    if (eol != 0)
-        check->Connection->Signal();
-}
 
 [[noreturn]] void RaiseConnect(int error, const QString& detail = QString()) {
     QString text = PulseErrorText(error);
@@ -60,12 +48,7 @@ TPulseConnection& TDSMixer::EnsureDevice() {
     const QByteArray sink = SinkName();
     if (!sink.isEmpty()) {
         // A sink listed at start-up may be gone since; say which one.
-        TSinkCheck check{connection.get()};
-        TPulseConnection::TLock lock(*connection);
-        int error = connection->WaitFor(pa_context_get_sink_info_by_name(
-            connection->Context(), sink.constData(), OnSinkInfo, &check));
-        if (error == 0 && !check.Found)
-            error = PA_ERR_NOENTITY;
+        const int error = FindPulseDevice(*connection, TPulseDeviceKind::Sink, sink);
         if (error != 0)
             RaiseConnect(error, QStringLiteral("sink ") + QString::fromUtf8(sink));
     }

@@ -2,6 +2,7 @@
 
 #include "audio/capture/DSResult.h"
 #include "audio/capture/PulseConnection.h"
+#include "audio/capture/PulseDevices.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
@@ -17,21 +18,6 @@ namespace av {
 namespace {
 
 constexpr auto DefaultAttr = std::numeric_limits<uint32_t>::max();
-
-void OnStreamState(pa_stream*, void* userdata) {
-    static_cast<TPulseConnection*>(userdata)->Signal();
-}
-
-struct TSuccess {
-    TPulseConnection* Connection;
-    bool Success = false;
-};
-
-void OnSuccess(pa_stream*, int success, void* userdata) {
-    auto* result = static_cast<TSuccess*>(userdata);
-    result->Success = success != 0;
-    result->Connection->Signal();
-}
 
 pa_cvolume VolumeOf(int hundredthsOfDb, uint8_t channels) {
     pa_cvolume volume;
@@ -81,7 +67,7 @@ void TPulseOutputStream::Open(const QByteArray& sinkName, const TWaveFormatRecor
     FStream = pa_stream_new(FConnection.Context(), "Air-check playback", &FSpec, &channelMap);
     if (FStream == nullptr)
         Raise(FConnection.LastError());
-    pa_stream_set_state_callback(FStream, OnStreamState, &FConnection);
+    pa_stream_set_state_callback(FStream, SignalOnStreamState, &FConnection);
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     const pa_cvolume cvolume = VolumeOf(volume, FSpec.channels);
@@ -112,8 +98,8 @@ void TPulseOutputStream::Start() {
     if (FStream == nullptr)
         Raise(PA_ERR_BADSTATE);
     TPulseConnection::TLock lock(FConnection);
-    TSuccess result{&FConnection};
-    int error = FConnection.WaitFor(pa_stream_cork(FStream, 0, OnSuccess, &result));
+    TStreamSuccess result{&FConnection};
+    int error = FConnection.WaitFor(pa_stream_cork(FStream, 0, SignalStreamSuccess, &result));
     if (error == 0 && !result.Success)
         error = FConnection.LastError();
     if (error != 0)
