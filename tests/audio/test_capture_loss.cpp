@@ -275,11 +275,7 @@ TEST(CaptureLossPulse, TheRecorderResumesOnARestartedServer) {
     hooks.Chunk = [&chunks](QBuffer&) { ++chunks; };
     recorder.SetHooks(std::move(hooks));
     const auto errors = [&] {
-        QStringList texts;
-        for (const TEventLine& e : ReadEventLog(events.LogFileOf(Clock().Now())).Lines)
-            if (e.Kind == TEventKind::Error)
-                texts.append(e.Text);
-        return texts;
+        return avtest::EventTexts(events, Clock().Now(), TEventKind::Error);
     };
     // The event loop runs the capture's ticks; the recording timer ticks every 100 ms.
     QElapsedTimer sinceTick;

@@ -59,11 +59,7 @@ protected:
     QList<TEventLine> DayEvents() { return ReadEventLog(Events.LogFileOf(Clock->Now())).Lines; }
 
     QStringList EventTexts(TEventKind kind) {
-        QStringList texts;
-        for (const TEventLine& e : DayEvents())
-            if (e.Kind == kind)
-                texts.append(e.Text);
-        return texts;
+        return avtest::EventTexts(Events, Clock->Now(), kind);
     }
 
     static QByteArray WavData(const QString& path) {

@@ -84,11 +84,7 @@ protected:
     }
 
     QStringList EventTexts(TEventKind kind) {
-        QStringList texts;
-        for (const TEventLine& e : ReadEventLog(Events.LogFileOf(Clock->Now())).Lines)
-            if (e.Kind == kind)
-                texts.append(e.Text);
-        return texts;
+        return avtest::EventTexts(Events, Clock->Now(), kind);
     }
 
     QList<TDateTime> JournalStarts() const {

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "eventlog/EventLog.h"
 #include "settings/CommonSettings.h"
 
 #include <QDir>
@@ -69,6 +70,14 @@ QByteArray CrashedWav(int rate, int channels, int bits, const QByteArray& data) 
     put16(34, bits);
     header.replace(38, 4, "data");
     return header + data;
+}
+
+QStringList EventTexts(const av::TEventLog& log, double moment, av::TEventKind kind) {
+    QStringList texts;
+    for (const av::TEventLine& e : av::ReadEventLog(log.LogFileOf(moment)).Lines)
+        if (e.Kind == kind)
+            texts.append(e.Text);
+    return texts;
 }
 
 std::unique_ptr<av::TSettings> MakeSettings(const TTempFolder& root) {

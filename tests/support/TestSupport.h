@@ -14,7 +14,9 @@
 
 namespace av {
 class TSettings;
-}
+class TEventLog;
+enum class TEventKind;
+} // namespace av
 
 namespace avtest {
 
@@ -62,6 +64,9 @@ public:
 // The bytes of a PCM WAV as a crash leaves it: the 46-byte header with its sizes never written,
 // then the data.
 QByteArray CrashedWav(int rate, int channels, int bits, const QByteArray& data);
+
+// The texts of the events of one kind in the day file of the moment, in file order.
+QStringList EventTexts(const av::TEventLog& log, double moment, av::TEventKind kind);
 
 // Settings whose program folder and data folder lie in the given temporary folder
 // ("prog/" with an Ini_Def/ of default files, data in "data/"), so no test touches the home.

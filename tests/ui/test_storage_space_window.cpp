@@ -31,11 +31,7 @@ protected:
     }
 
     QStringList ErrorTexts() {
-        QStringList texts;
-        for (const TEventLine& e : ReadEventLog(Window->EventLog().LogFileOf(Clock->Now())).Lines)
-            if (e.Kind == TEventKind::Error)
-                texts.append(e.Text);
-        return texts;
+        return avtest::EventTexts(Window->EventLog(), Clock->Now(), TEventKind::Error);
     }
 
     QString Label(const char* name) const {
