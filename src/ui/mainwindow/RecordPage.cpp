@@ -75,7 +75,8 @@ QWidget* CreateInfoSheet(QWidget* parent) {
         2, 0, 1, 2);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 1);
-    layout->setRowStretch(3, 1);
+    // Spare height goes to the top row, whose values wrap (long folders, narrow windows).
+    layout->setRowStretch(0, 1);
     return sheet;
 }
 
