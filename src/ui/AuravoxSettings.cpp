@@ -25,7 +25,7 @@ namespace {
 
 const QString Section = QStringLiteral("Auravox");
 
-// Device names are kept beside the specified indexes: device order can change between runs
+// Device names are kept beside the stored indexes: device order can change between runs
 // (a USB device plugged in), the names do not.
 const QString DevListName = QStringLiteral("DevList_DeviceName");
 const QString PlayDeviceName = QStringLiteral("Combo_PlayDevice_DeviceName");
