@@ -95,6 +95,8 @@ TAuravox::TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> ba
 }
 
 TAuravox::~TAuravox() {
+    // Background jobs use the window's members (journal, event log, options): they end first.
+    FJobs.WaitForAll();
     // The capture stops first, so no chunk arrives while the window comes apart.
     FRecorder.reset();
     // The controls go before the options they are bound to.

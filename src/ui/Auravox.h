@@ -227,6 +227,7 @@ private:
     TTimeListsController* FTimeLists = nullptr; // start and stop lists of continuous mode
     TBlockPageController* FBlockPage = nullptr; // the blocks and their page
     std::atomic<int> FFinishingCount{0};
+    TRunningJobs FJobs; // every job thread that uses the window, waited for when it goes
     bool FEventViewsActive = false; // event lines reach the lists only while true
     bool FClosing = false;          // the closing order has begun
     bool FAskOnClose = true;        // false for close requests that must not ask

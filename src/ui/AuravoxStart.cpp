@@ -33,7 +33,7 @@ void TAuravox::Launch() {
             if (startup)
                 startup->close();
         },
-        true, [this](const QString& message) { ReportError(message); });
+        true, [this](const QString& message) { ReportError(message); }, &FJobs);
 }
 
 void TAuravox::ProgramStart() {
@@ -87,8 +87,9 @@ bool TAuravox::StartJob(TJobKind kind) {
     if (it == FJobWork.end())
         return false;
     TJobWork work = it->second();
-    TLoggerThread::Start(kind, this, std::move(work.Worker), std::move(work.Main),
-                         [this](const QString& message) { ReportError(message); });
+    TLoggerThread::Start(
+        kind, this, std::move(work.Worker), std::move(work.Main),
+        [this](const QString& message) { ReportError(message); }, &FJobs);
     return true;
 }
 

@@ -70,7 +70,7 @@ void TAuravox::StartFinishJob(std::unique_ptr<TCurrentRecord> record) {
             return true;
         },
         [this] { FJournalPage->RefreshJournal(); },
-        [this](const QString& message) { ReportError(message); });
+        [this](const QString& message) { ReportError(message); }, &FJobs);
 }
 
 void TAuravox::ShowEncoderOutput(const QString& line) {

@@ -130,3 +130,24 @@ TEST_F(JobsTest, ErrorsGoToTheReportAndOtherJobsGoOn) {
               QStringList({QStringLiteral("deferred failed"), QStringLiteral("encoder crashed"),
                            QStringLiteral("startup failed")}));
 }
+
+TEST_F(JobsTest, AnOwnerWaitsForItsJobsIncludingTheirMainParts) {
+    // The owner goes away only after its jobs have ended, main-thread parts included: a job
+    // still running would reach a destroyed object.
+    TRunningJobs running;
+    std::atomic<int> steps{0};
+    TLoggerThread::Start(
+        TJobKind::Retention, &Main,
+        [&] {
+            QThread::msleep(100);
+            ++steps;
+            return true;
+        },
+        [&] { ++steps; }, {}, &running);
+    TSys_ExecuteInThread(
+        50, &Main, [&] { ++steps; }, true, {}, &running);
+    EXPECT_EQ(running.Count(), 2) << "counted from before the threads start";
+    running.WaitForAll();
+    EXPECT_EQ(steps.load(), 3);
+    EXPECT_EQ(running.Count(), 0);
+}

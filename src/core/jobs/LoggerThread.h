@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 namespace av {
@@ -22,19 +23,36 @@ using TErrorReport = std::function<void(const QString& message)>;
 // A short-lived worker thread that runs one job and releases itself. The worker part runs on
 // the thread; when it returns true, the main part is handed to the main thread and the worker
 // waits for it. An error in either part goes to the error report and ends the job.
+// Counts the job threads that still use their owner, so that the owner can wait for them
+// before it goes away: a job left running would reach a destroyed object.
+class TRunningJobs {
+public:
+    void Enter() { FCount.fetch_add(1); }
+    void Leave() { FCount.fetch_sub(1); }
+    int Count() const { return FCount.load(); }
+    // Lets the main thread's events run (a job may be waiting for its main-thread part) until
+    // no job runs. Main thread only.
+    void WaitForAll() const;
+
+private:
+    std::atomic<int> FCount{0};
+};
+
 class TLoggerThread {
 public:
     using TWorkerPart = std::function<bool()>;
     using TMainPart = std::function<void()>;
 
     // mainContext is an object of the main thread that the main part runs with.
+    // running, when given, counts the thread from before it starts until it has ended.
     static void Start(TJobKind kind, QObject* mainContext, TWorkerPart worker, TMainPart main,
-                      TErrorReport report);
+                      TErrorReport report, TRunningJobs* running = nullptr);
 };
 
 // A one-shot thread that waits delayMs, then runs the callback: handed to the main thread
 // (the thread waits until it has run) when synchronize is set, otherwise on itself.
 void TSys_ExecuteInThread(int delayMs, QObject* mainContext, std::function<void()> callback,
-                          bool synchronize, TErrorReport report = {});
+                          bool synchronize, TErrorReport report = {},
+                          TRunningJobs* running = nullptr);
 
 } // namespace av

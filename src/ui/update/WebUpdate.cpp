@@ -16,7 +16,8 @@ namespace av {
 
 namespace {
 
-constexpr int TransferTimeoutMs = 30000;
+// Short enough that closing the program never waits long for an unanswering server.
+constexpr int TransferTimeoutMs = 15000;
 
 QUrl VersionFileUrl(const TUpdateRequest& request) {
     QString address = request.ServerAddress;
@@ -110,10 +111,15 @@ bool IsWebAddress(const QUrl& address) {
 }
 
 void CheckForUpdates(QObject* mainContext, const TUpdateRequest& request,
-                     TAnnouncedVersion& announced, TUpdateUi ui) {
-    QThread* thread = QThread::create([mainContext, request, &announced, ui = std::move(ui)] {
-        RunCheck(mainContext, request, announced, ui);
-    });
+                     TAnnouncedVersion& announced, TUpdateUi ui, TRunningJobs* running) {
+    if (running)
+        running->Enter();
+    QThread* thread =
+        QThread::create([mainContext, request, &announced, ui = std::move(ui), running] {
+            RunCheck(mainContext, request, announced, ui);
+            if (running)
+                running->Leave();
+        });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
 }

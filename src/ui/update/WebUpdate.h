@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Prompt.h"
+#include "jobs/LoggerThread.h"
 #include "update/VersionCheck.h"
 
 #include <QString>
@@ -32,8 +33,9 @@ struct TUpdateRequest {
 
 // Fetches the server's version file on a thread of its own (which ends by itself), compares
 // and answers through ui on the main thread of mainContext. Automatic checks fail silently.
+// running, when given, counts the check's thread while it runs.
 void CheckForUpdates(QObject* mainContext, const TUpdateRequest& request,
-                     TAnnouncedVersion& announced, TUpdateUi ui);
+                     TAnnouncedVersion& announced, TUpdateUi ui, TRunningJobs* running = nullptr);
 
 // The version automatic checks have announced in this run; lives as long as the program, since
 // a check's thread may outlast the window that started it.
