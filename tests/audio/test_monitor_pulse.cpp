@@ -3,6 +3,7 @@
 #include "audio/monitor/Beeper.h"
 #include "audio/monitor/PulsePcmSink.h"
 #include "audio/monitor/ToneSynth.h"
+#include "support/TestTone.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -47,36 +48,6 @@ private:
     int FDrains = 0;
 };
 
-// Records the null sink's monitor as mono 16-bit at 48000 Hz while it lives.
-class TMonitorRecorder {
-public:
-    bool Start() {
-        FProcess.setProgram(QStringLiteral("parec"));
-        FProcess.setArguments({QStringLiteral("-d"), QStringLiteral("aircheck.monitor"),
-                               QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                               QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"),
-                               QStringLiteral("--latency-msec=20")});
-        FProcess.start();
-        if (!FProcess.waitForStarted(10000))
-            return false;
-        // Recording has begun once the first bytes of the (silent) monitor arrive.
-        QDeadlineTimer deadline(10000);
-        while (FProcess.bytesAvailable() == 0 && !deadline.hasExpired())
-            FProcess.waitForReadyRead(100);
-        return FProcess.bytesAvailable() > 0;
-    }
-    QByteArray Stop() {
-        FProcess.waitForReadyRead(200);
-        QByteArray data = FProcess.readAll();
-        FProcess.terminate();
-        FProcess.waitForFinished(5000);
-        return data + FProcess.readAll();
-    }
-
-private:
-    QProcess FProcess;
-};
-
 int PeakOf(const QByteArray& pcm) {
     int peak = 0;
     for (qsizetype i = 0; i + 1 < pcm.size(); i += 2) {
@@ -99,7 +70,7 @@ protected:
 } // namespace
 
 TEST_F(PulseBeeper, PlaysTheEmergencySoundToTheEndOnTheDefaultOutput) {
-    TMonitorRecorder monitor;
+    avtest::TMonitorRecorder monitor;
     ASSERT_TRUE(monitor.Start()) << "parec cannot record the sink aircheck's monitor";
     TPulsePcmSink sink;
     auto observed = std::make_unique<TObservedSink>(sink);

@@ -131,35 +131,6 @@ private:
     bool FHad;
 };
 
-// Records the null sink's monitor as mono 16-bit at 48000 Hz while it lives.
-class TMonitorRecorder {
-public:
-    bool Start() {
-        FProcess.start(QStringLiteral("parec"),
-                       {QStringLiteral("-d"), QStringLiteral("aircheck.monitor"),
-                        QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                        QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"),
-                        QStringLiteral("--latency-msec=20")});
-        if (!FProcess.waitForStarted(10000))
-            return false;
-        // Recording has begun once the first bytes of the (silent) monitor arrive.
-        QDeadlineTimer deadline(10000);
-        while (FProcess.bytesAvailable() == 0 && !deadline.hasExpired())
-            FProcess.waitForReadyRead(100);
-        return FProcess.bytesAvailable() > 0;
-    }
-    QByteArray Stop() {
-        FProcess.waitForReadyRead(200);
-        QByteArray data = FProcess.readAll();
-        FProcess.terminate();
-        FProcess.waitForFinished(5000);
-        return data + FProcess.readAll();
-    }
-
-private:
-    QProcess FProcess;
-};
-
 // The number of 10 ms windows (480 frames at 48000 Hz, mono 16-bit) that carry sound.
 int LoudWindows(const QByteArray& pcm) {
     constexpr int window = 480;
@@ -253,7 +224,7 @@ TEST_F(PlaybackPlayer, AnMp3PlaysToTheEndAndItsLengthBecomesTheDecodedOne) {
 }
 
 TEST_F(PlaybackPlayer, PlaysFromAStartPositionAndReportsPositionsFromThereOn) {
-    TMonitorRecorder monitor;
+    avtest::TMonitorRecorder monitor;
     ASSERT_TRUE(monitor.Start()) << "parec cannot record the sink aircheck's monitor";
     TDSPlayer player;
     player.OpenFile(MakeTone(Path(QStringLiteral("tone.wav")), 44100, 1, 3, 440));
@@ -312,7 +283,7 @@ TEST_F(PlaybackPlayer, StopSilencesTheOutputAndPlayStartsAgain) {
 }
 
 TEST_F(PlaybackPlayer, TheSoundReachesTheSink) {
-    TMonitorRecorder monitor;
+    avtest::TMonitorRecorder monitor;
     ASSERT_TRUE(monitor.Start()) << "parec cannot record the sink aircheck's monitor";
     TDSPlayer player;
     player.OpenFile(MakeTone(Path(QStringLiteral("tone.wav")), 44100, 2, 2, 1000));

@@ -1,5 +1,6 @@
 #include "support/TestTone.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,28 @@ std::unique_ptr<QProcess> PlayTone(const QString& folder, double seconds, int fr
                   {QStringLiteral("-d"), QString::fromLatin1(TestSink), wav});
     EXPECT_TRUE(player->waitForStarted()) << "paplay is needed (Debian package pulseaudio-utils)";
     return player;
+}
+
+bool TMonitorRecorder::Start() {
+    FProcess.start(
+        QStringLiteral("parec"),
+        {QStringLiteral("-d"), QString::fromLatin1(TestSink) + QStringLiteral(".monitor"),
+         QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=48000"),
+         QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
+    if (!FProcess.waitForStarted(10000))
+        return false;
+    QDeadlineTimer deadline(10000);
+    while (FProcess.bytesAvailable() == 0 && !deadline.hasExpired())
+        FProcess.waitForReadyRead(100);
+    return FProcess.bytesAvailable() > 0;
+}
+
+QByteArray TMonitorRecorder::Stop() {
+    FProcess.waitForReadyRead(200);
+    QByteArray data = FProcess.readAll();
+    FProcess.terminate();
+    FProcess.waitForFinished(5000);
+    return data + FProcess.readAll();
 }
 
 } // namespace avtest

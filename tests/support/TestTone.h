@@ -19,4 +19,16 @@ void ExpectTestServer();
 // with sox in folder the first time. The process ends when the tone is over.
 std::unique_ptr<QProcess> PlayTone(const QString& folder, double seconds, int frequency);
 
+// Records the test sink's monitor as mono 16-bit at 48000 Hz with parec while it lives.
+class TMonitorRecorder {
+public:
+    // True once recording has begun (the first bytes of the monitor have arrived).
+    bool Start();
+    // Ends recording; everything recorded.
+    QByteArray Stop();
+
+private:
+    QProcess FProcess;
+};
+
 } // namespace avtest
