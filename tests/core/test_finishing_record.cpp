@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <thread>
 
 using namespace av;
@@ -163,8 +164,10 @@ protected:
         EXPECT_TRUE(SameMoment(read.Stop, entry->Stop));
     }
 
-    // The information event with the command line and its code, then "EncoderFailed".
-    void ExpectFailureEvents(const QString& program, const QString& target, int code) {
+    // The information event with the command line and its code, then "EncoderFailed"
+    // followed by the reason.
+    void ExpectFailureEvents(const QString& program, const QString& target, int code,
+                             const QString& reason) {
         const QList<TEventLine> events = Events();
         ASSERT_EQ(events.size(), 2);
         EXPECT_EQ(events[0].Kind, TEventKind::Info);
@@ -172,7 +175,7 @@ protected:
                                       QStringLiteral("20240305-100000.wav\" \"") + target +
                                       QStringLiteral("\" [") + QString::number(code) + u']');
         EXPECT_EQ(events[1].Kind, TEventKind::Error);
-        EXPECT_EQ(events[1].Text, FailedText);
+        EXPECT_EQ(events[1].Text, FailedText + u' ' + reason);
     }
 
     const QString Wave = QStringLiteral("Wave PCM");
@@ -308,7 +311,8 @@ TEST_F(FinishRecordTest, FailingEncoderReportsItsCommandLineAndStoresTheWav) {
             countWhileRunning = FinishingCount.load();
         });
 
-        ExpectFailureEvents(program, DayFolder() + QStringLiteral("20240305-100000.mp3"), 3);
+        ExpectFailureEvents(program, DayFolder() + QStringLiteral("20240305-100000.mp3"), 3,
+                            QStringLiteral("Кодировщик завершился с кодом 3."));
         EXPECT_FALSE(QFileInfo::exists(wav));
         ExpectStored(QStringLiteral("20240305-100000.wav"), Wave, CaptureText);
         EXPECT_EQ(FilesIn(DayFolder()), (QStringList{QStringLiteral("20240305-100000.inf"),
@@ -368,7 +372,8 @@ TEST_F(FinishRecordTest, EncoderEndingWithoutOutputFailsAfterTheWait) {
     const QString program = WriteScript("exit 0");
     Finish(MakeRecord());
 
-    ExpectFailureEvents(program, DayFolder() + QStringLiteral("20240305-100000.mp3"), 0);
+    ExpectFailureEvents(program, DayFolder() + QStringLiteral("20240305-100000.mp3"), 0,
+                        QStringLiteral("Кодировщик не создал файл."));
     ExpectStored(QStringLiteral("20240305-100000.wav"), Wave, CaptureText);
 }
 
@@ -384,10 +389,133 @@ TEST_F(FinishRecordTest, HangingEncoderIsStoppedAndTheWavStored) {
 
     // Well before the encoder's own end: it was stopped, not waited for.
     EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
-    ExpectFailureEvents(program, DayFolder() + QStringLiteral("20240305-100000.mp3"), RunStopped);
+    ExpectFailureEvents(program, DayFolder() + QStringLiteral("20240305-100000.mp3"), RunStopped,
+                        QStringLiteral("Кодировщик не завершился за 2 сек. и был остановлен."));
     ExpectStored(QStringLiteral("20240305-100000.wav"), Wave, CaptureText);
     EXPECT_FALSE(QFileInfo::exists(DayFolder() + QStringLiteral("20240305-100000.mp3")));
     EXPECT_EQ(FinishingCount.load(), 0);
+}
+
+TEST_F(FinishRecordTest, EncoderRunsThatEndBadlyNeverCostTheWav) {
+    struct TCase {
+        const char* Name;
+        QByteArray Script;
+        int Code;
+        const char* Reason;
+    };
+    // The preset claims 64 kbit/s: a second of it is 8 KB, so under 819 bytes is no record.
+    const TCase cases[] = {
+        {"partial output, then exit 1", "head -c 50000 \"$1\" > \"$2\"\nexit 1", 1,
+         "Кодировщик завершился с кодом 1."},
+        {"killed by a signal", "cp \"$1\" \"$2\"\nkill -KILL $$", 128 + SIGKILL,
+         "Кодировщик остановлен сигналом SIGKILL (9, Killed)."},
+        {"file size limit", "ulimit -f 8\nexec cp \"$1\" \"$2\"", 128 + SIGXFSZ,
+         "Кодировщик остановлен сигналом SIGXFSZ (25, File size limit exceeded)."},
+        {"empty output", ": > \"$2\"", 0,
+         "Файл кодировщика слишком мал: 0 байт, ожидалось не менее 819."},
+        {"implausibly short output", "head -c 700 \"$1\" > \"$2\"", 0,
+         "Файл кодировщика слишком мал: 700 байт, ожидалось не менее 819."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearStorage();
+        UseEncoderList("[Encoder]\nDescription=Script\nFileName=enc.sh\n"
+                       "ParamOrder=\"[Source]\" \"[Dest]\"\nFormat=MP3 64\nBitrate=64\nSwitch=\n");
+        const QString program = WriteScript(c.Script);
+        auto record = MakeRecord();
+        const QString wav = record->WavFile;
+        const QByteArray content = ReadAll(wav);
+        Finish(std::move(record));
+
+        ExpectFailureEvents(program, DayFolder() + QStringLiteral("20240305-100000.mp3"), c.Code,
+                            QString::fromUtf8(c.Reason));
+        EXPECT_EQ(ReadAll(DayFolder() + QStringLiteral("20240305-100000.wav")), content)
+            << "the sound is stored whole";
+        EXPECT_EQ(FilesIn(DayFolder()), (QStringList{QStringLiteral("20240305-100000.inf"),
+                                                     QStringLiteral("20240305-100000.wav")}))
+            << "what the encoder left is removed";
+        ExpectStored(QStringLiteral("20240305-100000.wav"), Wave, CaptureText);
+        EXPECT_FALSE(QFileInfo::exists(wav));
+    }
+}
+
+TEST_F(FinishRecordTest, LameKilledByAFileSizeLimitLeavesTheWavStored) {
+    RequireLame();
+    UseEncoderList("[Encoder]\nDescription=LAME\nFileName=enc.sh\n"
+                   "ParamOrder=[Param] \"[Source]\" \"[Dest]\"\n"
+                   "Format=MP3 128\nBitrate=128\nSwitch=--quiet -b 128\n");
+    const QString program = WriteScript("ulimit -f 4\nexec lame \"$@\"");
+    auto record = MakeRecord();
+    record->Stop = record->Start + SecondsToDays(20);
+    WriteWav(record->WavFile, 20.0);
+    Finish(std::move(record));
+
+    const QList<TEventLine> events = Events();
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_TRUE(events[1].Text.contains(QStringLiteral("SIGXFSZ"))) << events[1].Text.toStdString();
+    EXPECT_TRUE(QFileInfo(DayFolder() + QStringLiteral("20240305-100000.wav")).size() > 3000000);
+    EXPECT_FALSE(QFileInfo::exists(DayFolder() + QStringLiteral("20240305-100000.mp3")));
+    ASSERT_EQ(Journal.Count(), 1);
+    EXPECT_EQ(Journal.Items(0)->Encoder, Wave);
+}
+
+TEST_F(FinishRecordTest, TheWavStaysUntilTheCompressedRecordIsDescribed) {
+    UseEncoderList(ScriptEncoderList());
+    // The description file's place is taken by a folder once the encoder ran.
+    WriteScript("cp \"$1\" \"$2\"\nmkdir \"${2%.mp3}.inf\"");
+    auto record = MakeRecord();
+    const QString wav = record->WavFile;
+    const QByteArray content = ReadAll(wav);
+    Finish(std::move(record));
+
+    EXPECT_EQ(ReadAll(wav), content) << "the WAV is kept for the next start";
+    EXPECT_EQ(ReadAll(DayFolder() + QStringLiteral("20240305-100000.mp3")), content);
+    const QList<TEventLine> events = Events();
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_TRUE(OkText.match(events[0].Text).hasMatch());
+    EXPECT_EQ(events[1].Kind, TEventKind::Error);
+    EXPECT_TRUE(
+        events[1].Text.startsWith(QStringLiteral("Не удалось записать файл описания записи. ")))
+        << events[1].Text.toStdString();
+    EXPECT_TRUE(events[1].Text.contains(DayFolder() + QStringLiteral("20240305-100000.inf")))
+        << events[1].Text.toStdString();
+    ASSERT_EQ(Journal.Count(), 1) << "the stored file is still listed";
+    EXPECT_EQ(Journal.Items(0)->FileName, QStringLiteral("20240305-100000.mp3"));
+}
+
+TEST_F(FinishRecordTest, AnEncoderStoppedByClosingLeavesTheWavForTheNextStart) {
+    UseEncoderList(ScriptEncoderList());
+    WriteScript("echo partial > \"$2\"\nexec sleep 600");
+    std::atomic<bool> stop{false};
+    Limits.StopEncoders = &stop;
+    Limits.StopGrace = 300ms;
+    auto record = MakeRecord();
+    const QString wav = record->WavFile;
+    const QByteArray content = ReadAll(wav);
+    std::thread closing([&] {
+        std::this_thread::sleep_for(300ms);
+        stop = true;
+    });
+    Finish(std::move(record));
+    closing.join();
+
+    EXPECT_EQ(ReadAll(wav), content);
+    EXPECT_TRUE(FilesIn(DayFolder()).isEmpty()) << "nothing is stored, nothing partial is left";
+    EXPECT_EQ(Journal.Count(), 0);
+    const QList<TEventLine> events = Events();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].Kind, TEventKind::Error);
+    EXPECT_TRUE(events[0].Text.contains(QStringLiteral("20240305-100000.wav")))
+        << events[0].Text.toStdString();
+    EXPECT_EQ(FinishingCount.load(), 0);
+}
+
+TEST(MinimumEncodedSize, IsATenthOfTheBitrateOverTheLength) {
+    EXPECT_EQ(MinimumEncodedSize(1.0, 64), 819);
+    EXPECT_EQ(MinimumEncodedSize(3600.0, 128), 5898240);
+    EXPECT_EQ(MinimumEncodedSize(10.0, 0), 1) << "unknown bitrate: any non-empty file";
+    EXPECT_EQ(MinimumEncodedSize(0.0, 128), 1);
+    EXPECT_EQ(MinimumEncodedSize(-5.0, 128), 1);
 }
 
 TEST_F(FinishRecordTest, FileOfTheTargetsNameIsNeitherOutputNorReplaced) {
@@ -422,7 +550,7 @@ TEST_F(FinishRecordTest, FileOfTheTargetsNameIsNeitherOutputNorReplaced) {
                          QStringLiteral("Copy"));
         } else {
             ASSERT_EQ(Events().size(), 2);
-            EXPECT_EQ(Events()[1].Text, FailedText);
+            EXPECT_EQ(Events()[1].Text, FailedText + QStringLiteral(" Кодировщик не создал файл."));
             ExpectStored(QStringLiteral("20240305-100000.wav"), Wave, CaptureText);
         }
     }

@@ -8,10 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -37,6 +40,16 @@ bool ProcessEnded(const QString& pid) {
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
     return close >= 0 && line.mid(close + 2, 1) == "Z";
+}
+
+// A killed process leaves the process table a moment after the signal: waits up to 2 s.
+bool EndsSoon(const QByteArray& pid) {
+    for (int i = 0; i < 200; ++i) {
+        if (ProcessEnded(QString::fromLatin1(pid)))
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
 }
 
 dev_t DeviceOf(const QString& path) {
@@ -208,15 +221,64 @@ TEST(RunAndWait, StopsAProgramThatOutlivesItsLimit) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
         const QByteArray pid = root.Read(QStringLiteral("pid"));
         ASSERT_FALSE(pid.isEmpty());
-        // A killed process leaves the process table a moment after the signal was sent.
-        bool ended = false;
-        for (int i = 0; i < 200 && !ended; ++i) {
-            ended = ProcessEnded(QString::fromLatin1(pid));
-            if (!ended)
-                std::this_thread::sleep_for(10ms);
-        }
-        EXPECT_TRUE(ended);
+        EXPECT_TRUE(EndsSoon(pid));
     }
+}
+
+TEST(RunAndWait, TheCancelFlagStopsTheProgramAndItsHelpers) {
+    avtest::TTempFolder root;
+    const QString script =
+        WriteScript(root, QStringLiteral("hang.sh"), "sleep 600 &\necho $! > \"$1\"\nwait");
+    std::atomic<bool> cancel{false};
+    TRunOptions options;
+    options.Cancel = &cancel;
+    options.StopGrace = 300ms;
+    std::thread closing([&] {
+        std::this_thread::sleep_for(300ms);
+        cancel = true;
+    });
+    const TRunResult result = RunProgram(script, {root.Path() + QStringLiteral("pid")}, options);
+    closing.join();
+    EXPECT_EQ(result.End, TRunResult::TEnd::Cancelled);
+    EXPECT_EQ(result.Code(), RunCancelled);
+    const QByteArray pid = root.Read(QStringLiteral("pid"));
+    ASSERT_FALSE(pid.isEmpty());
+    EXPECT_TRUE(EndsSoon(pid));
+}
+
+// Not run on its own: the test below starts this program again with only this test, in a
+// process that it then kills.
+TEST(RunAndWait, DISABLED_RunsTheProgramNamedInTheEnvironment) {
+    RunAndWait(qEnvironmentVariable("AURAVOX_TEST_PROGRAM"),
+               {qEnvironmentVariable("AURAVOX_TEST_ARGUMENT")});
+}
+
+TEST(RunAndWait, TheProgramDiesWithTheProcessThatRanIt) {
+    avtest::TTempFolder root;
+    const QString script = WriteScript(root, QStringLiteral("enc.sh"),
+                                       "echo $$ > \"$1.part\"\nmv \"$1.part\" \"$1\"\n"
+                                       "exec sleep 600");
+    const QString pidFile = root.Path() + QStringLiteral("pid");
+    QProcess parent;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("AURAVOX_TEST_PROGRAM"), script);
+    environment.insert(QStringLiteral("AURAVOX_TEST_ARGUMENT"), pidFile);
+    parent.setProcessEnvironment(environment);
+    parent.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    parent.setArguments(
+        {QStringLiteral("--gtest_also_run_disabled_tests"),
+         QStringLiteral("--gtest_filter=RunAndWait.DISABLED_RunsTheProgramNamedInTheEnvironment")});
+    parent.setStandardOutputFile(QProcess::nullDevice());
+    parent.start();
+    ASSERT_TRUE(parent.waitForStarted());
+    ASSERT_TRUE(WaitForFile(pidFile, 20s)) << "the encoder did not start";
+    const QByteArray pid = root.Read(QStringLiteral("pid"));
+    ASSERT_FALSE(ProcessEnded(QString::fromLatin1(pid)));
+
+    ::kill(static_cast<pid_t>(parent.processId()), SIGKILL); // a crash of the recorder
+    parent.waitForFinished();
+    EXPECT_TRUE(EndsSoon(pid)) << "the encoder outlived the program that ran it";
+    ::kill(static_cast<pid_t>(pid.trimmed().toInt()), SIGKILL); // no stray process on failure
 }
 
 TEST(StoredPath, NumbersANameTakenByAFileOrADescriptionOrAnotherFinishing) {

@@ -4,8 +4,10 @@
 #include "encoders/EncoderSelection.h"
 #include "eventlog/EventLog.h"
 #include "files/FileOperations.h"
+#include "files/TextFiles.h"
 #include "finishing/StoredPath.h"
 #include "journal/JournalRecList.h"
+#include "journal/SoundFileInfo.h"
 #include "language/Lang.h"
 #include "options/Options.h"
 #include "recording/CurrentRecord.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace av {
@@ -60,11 +63,60 @@ struct TCompression {
     TFinishLimits Limits;
 };
 
-// Runs the encoder; true when its output exists, which is then the stored file held by stored.
-bool Compress(const TCompression& job, std::optional<TStoredPath>& stored) {
+enum class TEncoding { Compressed, Failed, Cancelled };
+
+// The record's length in seconds: from the WAV's own header when it can be read (the sound
+// that is really there), else from its start and stop.
+double RecordSeconds(const TCurrentRecord& record) {
+    return DaysToSeconds(WavFileLength(record.WavFile).value_or(record.Duration()));
+}
+
+QString SignalText(int signal) {
+    const char* name = ::sigabbrev_np(signal);
+    const char* description = ::strsignal(signal);
+    const QString number = QString::number(signal);
+    if (!name)
+        return number;
+    return QStringLiteral("SIG") + QLatin1String(name) + u' ' + u'(' + number +
+           (description ? QStringLiteral(", ") + QString::fromLocal8Bit(description) : QString()) +
+           u')';
+}
+
+// Why a finished run gave no usable record, or nothing when its output is one.
+std::optional<QString> FailureReason(const TRunResult& run, const QString& target, qint64 minimum,
+                                     const TRunOptions& options) {
+    using TEnd = TRunResult::TEnd;
+    switch (run.End) {
+    case TEnd::FailedToStart:
+        return LangFormat(QStringLiteral("EncoderNotStarted"), {run.StartError});
+    case TEnd::Stopped:
+        return LangFormat(
+            QStringLiteral("EncoderTimeout"),
+            {QString::number(options.TimeLimit ? options.TimeLimit->count() / 1000 : 0)});
+    case TEnd::Signalled:
+        return LangFormat(QStringLiteral("EncoderSignal"), {SignalText(run.Signal)});
+    case TEnd::Exited:
+    case TEnd::Cancelled:
+        break;
+    }
+    if (run.ExitCode != 0)
+        return LangFormat(QStringLiteral("EncoderExitCode"), {QString::number(run.ExitCode)});
+    const QFileInfo output(target);
+    if (!output.isFile())
+        return LangText(QStringLiteral("EncoderNoOutput"));
+    if (output.size() < minimum)
+        return LangFormat(QStringLiteral("EncoderOutputShort"),
+                          {QString::number(output.size()), QString::number(minimum)});
+    return std::nullopt;
+}
+
+// Runs the encoder; Compressed when it ended well and its output is plausible, which is then
+// the stored file held by stored. Any other end removes what the encoder left.
+TEncoding Compress(const TCompression& job, std::optional<TStoredPath>& stored) {
     const TCurrentRecord& record = job.Record;
     if (!IsFile(record.WavFile))
         WaitForFile(record.WavFile, job.Limits.FileWait);
+    const qint64 minimum = MinimumEncodedSize(RecordSeconds(record), job.Format.Bitrate);
     stored.emplace(job.Encoder.OutputPath(record.DestFolder, record.WavFile));
     const QString target = stored->Path();
     const QString program = job.Encoder.ProgramPath();
@@ -77,13 +129,20 @@ bool Compress(const TCompression& job, std::optional<TStoredPath>& stored) {
 
     QElapsedTimer timer; // a span, not a moment: immune to clock changes
     timer.start();
-    const int result = RunAndWait(program, arguments, job.Run);
-    if (result == RunStopped)
-        DeleteFileIfExists(target); // what a stopped encoder left is no whole record
-    else if (result == 0 && !IsFile(target))
+    const TRunResult run = RunProgram(program, arguments, job.Run);
+    if (run.End == TRunResult::TEnd::Cancelled) {
+        DeleteFileIfExists(target);
+        job.Events.WriteEvent(
+            TEventKind::Error,
+            LangFormat(QStringLiteral("EncoderCancelled"), {QFileInfo(record.WavFile).fileName()}),
+            false);
+        return TEncoding::Cancelled;
+    }
+    if (run.End == TRunResult::TEnd::Exited && run.ExitCode == 0 && !IsFile(target))
         WaitForFile(target, job.Limits.FileWait);
 
-    if (IsFile(target)) {
+    const std::optional<QString> failure = FailureReason(run, target, minimum, job.Run);
+    if (!failure) {
         const double seconds = static_cast<double>(timer.elapsed()) / 1000.0;
         const double speed = seconds > 0 ? DaysToSeconds(record.Duration()) / seconds : 0.0;
         job.Events.WriteEvent(
@@ -91,15 +150,17 @@ bool Compress(const TCompression& job, std::optional<TStoredPath>& stored) {
             LangFormat(QStringLiteral("EncoderOk"),
                        {FormatUpToTwoDecimals(seconds), FormatUpToTwoDecimals(speed)}),
             false);
-        DeleteFileIfExists(record.WavFile);
-        return true;
+        return TEncoding::Compressed;
     }
+    // Partial output of a failed run is no record; the WAV is stored instead.
+    DeleteFileIfExists(target);
     job.Events.WriteEvent(TEventKind::Info,
                           CommandInfoText(program, arguments) + QStringLiteral(" [") +
-                              QString::number(result) + u']',
+                              QString::number(run.Code()) + u']',
                           false);
-    job.Events.WriteEvent(TEventKind::Error, LangText(QStringLiteral("EncoderFailed")), false);
-    return false;
+    job.Events.WriteEvent(TEventKind::Error,
+                          LangText(QStringLiteral("EncoderFailed")) + u' ' + *failure, false);
+    return TEncoding::Failed;
 }
 
 } // namespace
@@ -115,6 +176,13 @@ std::chrono::milliseconds EncoderTimeLimit(double recordLength, const TFinishLim
                    30.0 * 24 * 3600 * 1000);
     return std::max(limits.EncoderMinimum,
                     std::chrono::milliseconds(static_cast<qint64>(std::ceil(lengthMs))));
+}
+
+qint64 MinimumEncodedSize(double seconds, int bitrate) {
+    if (bitrate <= 0 || !std::isfinite(seconds) || seconds <= 0)
+        return 1;
+    const double bytes = static_cast<double>(bitrate) * 1024.0 / 8.0 * seconds / 10.0;
+    return std::max<qint64>(1, static_cast<qint64>(std::min(bytes, 1e15)));
 }
 
 QString FormatUpToTwoDecimals(double value) {
@@ -157,15 +225,20 @@ void FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& option
         events.WriteEvent(TEventKind::Error, LangText(QStringLiteral("EncoderNotFound")), false);
 
     std::optional<TStoredPath> stored;
-    bool compressed = false;
+    TEncoding encoding = TEncoding::Failed;
     if (canCompress) {
         TRunOptions run;
         run.TimeLimit = EncoderTimeLimit(rec.Duration(), limits);
         run.StopGrace = limits.StopGrace;
+        run.Cancel = limits.StopEncoders;
         if (options.Check_ShowEncoder_Checked())
             run.Output = encoderOutput;
-        compressed = Compress({rec, *encoder, *format, events, run, limits}, stored);
+        encoding = Compress({rec, *encoder, *format, events, run, limits}, stored);
     }
+    // Stopped by closing: the WAV waits in the recording folder for the next start.
+    if (encoding == TEncoding::Cancelled)
+        return;
+    const bool compressed = encoding == TEncoding::Compressed;
     if (!compressed) {
         stored.emplace(rec.DestFolder + QFileInfo(rec.WavFile).fileName());
         MoveFileReplacing(rec.WavFile, stored->Path());
@@ -184,7 +257,18 @@ void FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& option
     entry->Encoder =
         compressed ? encoder->Description : QString::fromUtf16(UncompressedEncoderName);
     entry->Format = compressed ? format->Format : captureFormat.Joined();
-    entry->SaveToFile();
+    bool described = true;
+    try {
+        entry->SaveToFile();
+    } catch (const EInOutError& error) {
+        described = false;
+        events.WriteEvent(TEventKind::Error,
+                          LangFormat(QStringLiteral("InfWriteError"), {error.Message()}), false);
+    }
+    // The WAV goes only once the compressed file is described: until then it is the record
+    // (a leftover at the next start) should anything have failed.
+    if (compressed && described)
+        DeleteFileIfExists(rec.WavFile);
     // One hold, so no reader sees the list between the append and the sort.
     const QMutexLocker lock(&journal.Lock());
     journal.Add(entry);

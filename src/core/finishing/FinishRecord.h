@@ -37,7 +37,15 @@ struct TFinishLimits {
     double EncoderLengthFactor = 2.0;
     // Between asking a stopped encoder to end and killing it.
     std::chrono::milliseconds StopGrace = std::chrono::seconds(5);
+    // Set by closing when it can wait no longer: a running encoder is stopped and its WAV
+    // stays in the recording folder, finished as a leftover at the next start.
+    const std::atomic<bool>* StopEncoders = nullptr;
 };
+
+// The smallest output an encoder may leave for a record of this many seconds at this bitrate
+// (kbit/s of 1024 bits): a tenth of what the bitrate gives, at least one byte; a bitrate of 0
+// (unknown) asks only for a non-empty file.
+qint64 MinimumEncodedSize(double seconds, int bitrate);
 
 // How long an encoder may run for a record of this length (days) before it is stopped.
 std::chrono::milliseconds EncoderTimeLimit(double recordLength, const TFinishLimits& limits);
@@ -49,9 +57,12 @@ QString FormatUpToTwoDecimals(double value);
 // Turns a record's WAV file into a stored record, on the calling (worker) thread: compressed by
 // the encoder selected in the options when compression is on, otherwise, or when compression
 // fails, moved unchanged into its day folder; then its description file is written and it joins
-// the journal, which is sorted again. Reports through the event log ("EncoderNotFound",
-// "EncoderOk", the command line and "EncoderFailed"). The options are read now, not when the
-// record started. The encoder's output goes to encoderOutput while it runs when
+// the journal, which is sorted again. Compression counts only when the encoder exited with 0 and
+// left a plausible output (MinimumEncodedSize); anything else removes the output and stores the
+// WAV. The WAV of a compressed record is deleted only after its description file was written.
+// Reports through the event log ("EncoderNotFound", "EncoderOk", the command line and
+// "EncoderFailed" with the reason, a failed description file). The options are read now, not
+// when the record started. The encoder's output goes to encoderOutput while it runs when
 // Check_ShowEncoder is ticked. finishingCount is raised for the whole call and lowered on every
 // exit; the record is freed before that. An event that cannot be written (EInOutError) ends
 // finishing there and is passed on.

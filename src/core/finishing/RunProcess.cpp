@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -18,7 +19,7 @@ constexpr int WaitSliceMs = 100;
 
 int WaitMs(const QDeadlineTimer& deadline) {
     if (deadline.isForever())
-        return -1;
+        return WaitSliceMs;
     const qint64 left = deadline.remainingTime();
     return static_cast<int>(std::clamp<qint64>(left, 0, WaitSliceMs));
 }
@@ -30,7 +31,29 @@ void SignalGroup(pid_t group, int signal) {
 
 } // namespace
 
+int TRunResult::Code() const {
+    switch (End) {
+    case TEnd::Exited:
+        return ExitCode;
+    case TEnd::Signalled:
+        return 128 + Signal;
+    case TEnd::FailedToStart:
+        return RunFailedToStart;
+    case TEnd::Stopped:
+        return RunStopped;
+    case TEnd::Cancelled:
+        return RunCancelled;
+    }
+    return RunFailedToStart;
+}
+
 int RunAndWait(const QString& program, const QStringList& arguments, const TRunOptions& options) {
+    return RunProgram(program, arguments, options).Code();
+}
+
+TRunResult RunProgram(const QString& program, const QStringList& arguments,
+                      const TRunOptions& options) {
+    using TEnd = TRunResult::TEnd;
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -44,12 +67,20 @@ int RunAndWait(const QString& program, const QStringList& arguments, const TRunO
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
     // A group of its own lets a stop reach helpers the program started, and keeps a Ctrl+C
-    // meant for us from killing an encoder whose record is still to be stored.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // meant for us from killing an encoder whose record is still to be stored. The death
+    // signal ends it with the thread that waits for it: an encoder left running after a crash
+    // would write into a file that the next start takes up as a leftover.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) // we died before the signal was armed
+            ::_exit(127);
+    });
 
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
-        return RunFailedToStart;
+        return {TEnd::FailedToStart, 0, 0, process.errorString()};
     const auto group = static_cast<pid_t>(process.processId());
 
     QStringDecoder decoder(QStringDecoder::System);
@@ -63,13 +94,16 @@ int RunAndWait(const QString& program, const QStringList& arguments, const TRunO
 
     const QDeadlineTimer deadline = options.TimeLimit ? QDeadlineTimer(*options.TimeLimit)
                                                       : QDeadlineTimer(QDeadlineTimer::Forever);
-    const bool slices = options.Output || !deadline.isForever();
+    const bool slices = options.Output || !deadline.isForever() || options.Cancel;
+    const auto cancelled = [&] { return options.Cancel && options.Cancel->load(); };
     bool stopped = false;
+    bool wasCancelled = false;
     while (process.state() != QProcess::NotRunning) {
         if (process.waitForFinished(slices ? WaitMs(deadline) : -1))
             break;
         passOutput();
-        if (deadline.hasExpired()) {
+        wasCancelled = cancelled();
+        if (wasCancelled || deadline.hasExpired()) {
             stopped = true;
             SignalGroup(group, SIGTERM);
             process.waitForFinished(static_cast<int>(options.StopGrace.count()));
@@ -80,11 +114,14 @@ int RunAndWait(const QString& program, const QStringList& arguments, const TRunO
         }
     }
     passOutput();
+    if (wasCancelled)
+        return {TEnd::Cancelled, 0, 0, {}};
     if (stopped)
-        return RunStopped;
+        return {TEnd::Stopped, 0, 0, {}};
+    // Qt gives the signal's number as the exit code of a program a signal ended.
     if (process.exitStatus() == QProcess::CrashExit)
-        return 128 + process.exitCode();
-    return process.exitCode();
+        return {TEnd::Signalled, 0, process.exitCode(), {}};
+    return {TEnd::Exited, process.exitCode(), 0, {}};
 }
 
 QString QuotePath(const QString& text) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@ using TProcessOutput = std::function<void(const QString& text)>;
 // Results of RunAndWait besides a program's own exit code (0 to 255).
 inline constexpr int RunFailedToStart = -1; // the program could not be started
 inline constexpr int RunStopped = -2;       // it outlived the time limit and was stopped
+inline constexpr int RunCancelled = -3;     // the caller's cancel flag stopped it
 
 struct TRunOptions {
     QString WorkingFolder; // empty: the caller's current folder
@@ -26,12 +28,33 @@ struct TRunOptions {
     std::optional<std::chrono::milliseconds> TimeLimit;
     // Between the request to end and the kill.
     std::chrono::milliseconds StopGrace = std::chrono::seconds(5);
+    // When set and it turns true, the program is stopped as by the limit (closing the program
+    // does this to encoders that would hold it up); looked at every 100 ms.
+    const std::atomic<bool>* Cancel = nullptr;
 };
+
+// How a run ended, in full: RunAndWait folds it into one number.
+struct TRunResult {
+    enum class TEnd { Exited, Signalled, FailedToStart, Stopped, Cancelled };
+    TEnd End = TEnd::Exited;
+    int ExitCode = 0;   // when Exited
+    int Signal = 0;     // when Signalled: the signal that ended the program
+    QString StartError; // when FailedToStart: the system's reason
+
+    // Exited: the exit code; Signalled: 128 + the signal; else the Run... constant.
+    int Code() const;
+};
+
+// RunAndWait with the whole outcome.
+TRunResult RunProgram(const QString& program, const QStringList& arguments,
+                      const TRunOptions& options = {});
 
 // Runs the program with the arguments as they are (no shell, no quoting), its standard input
 // empty, in a process group of its own, and waits for its end. Returns its exit code,
-// 128 + the signal number when a signal ended it, RunFailedToStart or RunStopped. When the
-// limit stops it, the whole process group is stopped, so helpers it started go with it.
+// 128 + the signal number when a signal ended it, RunFailedToStart, RunStopped or
+// RunCancelled. When the limit or the cancel flag stops it, the whole process group is
+// stopped, so helpers it started go with it. The program is killed when the calling thread
+// ends (our process killed included), so it never outlives us and writes on unnoticed.
 int RunAndWait(const QString& program, const QStringList& arguments,
                const TRunOptions& options = {});
 
