@@ -16,6 +16,7 @@
 #include <QMainWindow>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +44,7 @@ class TTimeListsController;
 class TTerminationSignals;
 class TTopBar;
 class TTrayControl;
+struct TLeftovers;
 
 // The main window. It owns every long-lived object of the run, starting with the settings.
 class TAuravox : public QMainWindow {
@@ -130,6 +132,9 @@ public:
     // Closes and starts the program again with the argument "restart".
     void RestartProgram();
     bool RestartRequested() const { return FRestartRequested; }
+    // How long closing waits for running encoders after the last record was handed over
+    // before it stops them (their WAVs stay for the next start); tests shorten it.
+    void SetCloseEncoderWait(std::chrono::milliseconds wait) { FCloseEncoderWait = wait; }
     TDateTime ProgramStartTime() const { return FProgramStartTime; }
 
     TPrompter& Prompter() { return *FPrompter; }
@@ -173,6 +178,8 @@ private:
     void EncoderBoxChange();
     // Job 1: finishes a stopped record on a worker thread, then refreshes the journal page.
     void StartFinishJob(std::unique_ptr<TCurrentRecord> record);
+    // One event per WAV left by a crash: taken up (Info) or left damaged (Error).
+    void ReportLeftovers(const TLeftovers& leftovers);
 
     void ShowEncoderOutput(const QString& line);
     // Measures a written chunk, feeds the silence detector and shows the levels.
@@ -227,6 +234,8 @@ private:
     TTimeListsController* FTimeLists = nullptr; // start and stop lists of continuous mode
     TBlockPageController* FBlockPage = nullptr; // the blocks and their page
     std::atomic<int> FFinishingCount{0};
+    std::atomic<bool> FStopEncoders{false}; // set by closing when it waited long enough
+    std::chrono::milliseconds FCloseEncoderWait{std::chrono::seconds(60)};
     TRunningJobs FJobs; // every job thread that uses the window, waited for when it goes
     bool FEventViewsActive = false; // event lines reach the lists only while true
     bool FClosing = false;          // the closing order has begun

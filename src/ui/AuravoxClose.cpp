@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -43,12 +44,19 @@ void TAuravox::RunClosingOrder() {
     FClosing = true;
     FEventViewsActive = false;
     FRecorder->StopRecording(true);
+    // The last record has been handed over: encoders get a bounded time from here on.
+    QElapsedTimer sinceHandOver;
+    sinceHandOver.start();
     SetTimersEnabled(false);
     FPlayTimer->stop();
     SaveSettings();
     if (FFinishingCount.load() > 0) {
         hide();
         while (FFinishingCount.load() > 0) {
+            // An encoder that hangs would hold the program for ever; its WAV is kept in the
+            // recording folder and finished as a leftover at the next start.
+            if (!FStopEncoders.load() && sinceHandOver.elapsed() >= FCloseEncoderWait.count())
+                FStopEncoders.store(true);
             QApplication::processEvents(QEventLoop::AllEvents, 100);
             QThread::msleep(100);
         }

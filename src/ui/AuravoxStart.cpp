@@ -5,12 +5,16 @@
 #include "jobs/LoggerThread.h"
 #include "language/Lang.h"
 #include "time/Clock.h"
+#include "time/TimeFunctions.h"
 #include "ui/StartupForm.h"
 #include "ui/journal/JournalPageController.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+
+#include <cmath>
 
 namespace av {
 
@@ -46,9 +50,26 @@ void TAuravox::ProgramStart() {
     FProgramStartTime = Clock().Now();
     FJournalPage->RefreshJournal();
     WriteEvent(TEventKind::ProgStart, LangText(QStringLiteral("ProgramStart")), false);
-    for (auto& record : leftovers)
+    ReportLeftovers(leftovers);
+    for (auto& record : leftovers.Records)
         StartFinishJob(std::move(record));
     StartJob(TJobKind::Startup);
+}
+
+void TAuravox::ReportLeftovers(const TLeftovers& leftovers) {
+    for (const auto& record : leftovers.Records) {
+        const double seconds = DaysToSeconds(record->Duration());
+        WriteEvent(TEventKind::Info,
+                   LangFormat(QStringLiteral("LeftoverRecovered"),
+                              {QFileInfo(record->WavFile).fileName(),
+                               QString::number(std::lround(seconds))}),
+                   false);
+    }
+    for (const TDamagedLeftover& damaged : leftovers.Damaged)
+        WriteEvent(
+            TEventKind::Error,
+            LangFormat(QStringLiteral("LeftoverDamaged"), {damaged.FileName, damaged.Reason}),
+            false);
 }
 
 void TAuravox::RunStartupJob() {

@@ -38,15 +38,13 @@ void TAuravox::LoadEncoders() {
 void TAuravox::EncoderBoxChange() {
     auto* box = findChild<QComboBox*>(QStringLiteral("FormatBox"));
     const TFormatBoxFill fill = FormatBoxFill(FEncoderList, Options().EncoderBox_ItemIndexSave());
-    const int kept = Options().FormatBox_ItemIndexSave();
     box->clear();
     box->addItems(fill.Items);
     if (fill.DropDownCount)
         box->setMaxVisibleItems(*fill.DropDownCount);
+    // Another encoder's presets start at its first: keeping the old position would silently
+    // change the bitrate. A stored format is restored after the encoder, so it still wins.
     box->setCurrentIndex(fill.ItemIndex);
-    // A restored format index is kept when the refilled list has it.
-    if (kept >= 0 && kept < box->count())
-        box->setCurrentIndex(kept);
 }
 
 void TAuravox::StartFinishJob(std::unique_ptr<TCurrentRecord> record) {
@@ -65,8 +63,10 @@ void TAuravox::StartFinishJob(std::unique_ptr<TCurrentRecord> record) {
         TJobKind::Finish, this,
         [this, held, format, output] {
             const QReadLocker finishing(&FStorageSpace->FolderLock());
+            TFinishLimits limits;
+            limits.StopEncoders = &FStopEncoders;
             FinishRecord(std::move(*held), Options(), FEncoderList, FJournal, *FEventLog,
-                         FFinishingCount, format, output);
+                         FFinishingCount, format, output, limits);
             return true;
         },
         [this] { FJournalPage->RefreshJournal(); },

@@ -20,7 +20,8 @@ TEST(LeftoverRecords, CrashedWavsBecomeStoppedRecords) {
                avtest::CrashedWav(8000, 1, 8, QByteArray(8000, '\x10')));
     root.Write(QStringLiteral("data/TmpRec/notes.wav"), "not a sound file");
 
-    const auto records = RecoverLeftoverRecords(*settings);
+    const TLeftovers found = RecoverLeftoverRecords(*settings);
+    const auto& records = found.Records;
     ASSERT_EQ(records.size(), 2u);
     const TCurrentRecord& first = *records[1]; // name order: "-1" sorts before "."
     EXPECT_EQ(first.WavFile, folder + QStringLiteral("20261213-093000.wav"));
@@ -36,4 +37,7 @@ TEST(LeftoverRecords, CrashedWavsBecomeStoppedRecords) {
     EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 42), 88200u * 3);
     EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 4), 88200u * 3 + 38);
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("notes.wav"))) << "a foreign file stays";
+    ASSERT_EQ(found.Damaged.size(), 1u);
+    EXPECT_EQ(found.Damaged[0].FileName, QStringLiteral("notes.wav"));
+    EXPECT_FALSE(found.Damaged[0].Reason.isEmpty());
 }

@@ -9,8 +9,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 #include <QtEndian>
@@ -96,6 +98,10 @@ protected:
         QFile file(folder + QStringLiteral("20261213-091500.wav"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(wav);
+        // One that cannot be repaired: no RIFF header at all.
+        QFile damaged(folder + QStringLiteral("20261213-091000.wav"));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4000, '\x55'));
     }
 };
 
@@ -109,6 +115,81 @@ TEST_F(LeftoverAtStartTest, AWavLeftByACrashIsStoredAtTheNextStart) {
     const QString day = Window->Settings().RecordFolder(EncodeDateTime(2026, 12, 13, 9, 15, 0));
     EXPECT_TRUE(QFile::exists(day + QStringLiteral("20261213-091500.mp3")));
     EXPECT_TRUE(QFile::exists(day + QStringLiteral("20261213-091500.inf")));
-    EXPECT_TRUE(
-        QDir(Window->Settings().RecordTempFolder()).entryList({QStringLiteral("*.wav")}).isEmpty());
+    EXPECT_EQ(QDir(Window->Settings().RecordTempFolder()).entryList({QStringLiteral("*.wav")}),
+              QStringList{QStringLiteral("20261213-091000.wav")})
+        << "the repaired WAV was stored, the damaged one stays for a person to look at";
+
+    // Both are in the log, after the program's start.
+    QList<TEventLine> events = ReadEventLog(Window->EventLog().LogFileOf(Clock->Now())).Lines;
+    ASSERT_GE(events.size(), 3);
+    EXPECT_EQ(events[0].Kind, TEventKind::ProgStart);
+    EXPECT_EQ(events[1].Kind, TEventKind::Info);
+    EXPECT_EQ(events[1].Text,
+              QStringLiteral("Найдена запись, прерванная сбоем: 20261213-091500.wav (2 сек.). Она "
+                             "будет сохранена."));
+    EXPECT_EQ(events[2].Kind, TEventKind::Error);
+    EXPECT_TRUE(events[2].Text.startsWith(QStringLiteral(
+        "Файл 20261213-091000.wav, оставшийся после сбоя, не удалось восстановить: ")))
+        << events[2].Text.toStdString();
+}
+
+namespace {
+
+// An encoder that never ends, and a short wait for it at closing.
+class HungEncoderAtCloseTest : public RecordToJournalTest {
+protected:
+    void BeforeLaunch() override {
+        const QString folder = Program.Path() + QStringLiteral("Encoders/");
+        QFile script(folder + QStringLiteral("hang.sh"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho partial > \"$2\"\nexec sleep 600\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile list(folder + QStringLiteral("Encoders.ini"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write("[Encoder]\nDescription=Hang\nFileName=hang.sh\n"
+                   "ParamOrder=\"[Source]\" \"[Dest]\"\nFormat=F\nBitrate=64\nSwitch=\n");
+        Window->SetCloseEncoderWait(std::chrono::milliseconds(500));
+    }
+};
+
+} // namespace
+
+TEST_F(HungEncoderAtCloseTest, ClosingStopsItAndKeepsTheWavForTheNextStart) {
+    Window->Options().SetMP3Check_Checked(true);
+    QTest::mouseClick(Window->findChild<QPushButton*>(QStringLiteral("Button_StartRecord")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(Window->IsRecording());
+    const QString wav = Window->Recorder().CurrentRecord()->WavFile;
+    Record(2000);
+    QSignalSpy closed(Window.get(), &TAuravox::Closed);
+    Window->CloseWithoutQuestion();
+    ASSERT_TRUE(WaitFor([&] { return closed.count() == 1; }));
+
+    EXPECT_TRUE(QFile::exists(wav)) << "the record waits for the next start";
+    const QString day = Window->Settings().RecordFolder(Clock->Now());
+    EXPECT_TRUE(QDir(day).entryList(QDir::Files).isEmpty()) << "no partial output is left";
+    QStringList kinds;
+    QString cancelled;
+    for (const TEventLine& e : ReadEventLog(Window->EventLog().LogFileOf(Clock->Now())).Lines) {
+        kinds.append(EventKindName(e.Kind));
+        if (e.Kind == TEventKind::Error)
+            cancelled = e.Text;
+    }
+    EXPECT_EQ(kinds, QStringList({QStringLiteral("ProgStart"), QStringLiteral("BlockStart"),
+                                  QStringLiteral("BlockStop"), QStringLiteral("Error"),
+                                  QStringLiteral("ProgStop")}));
+    EXPECT_TRUE(cancelled.contains(QFileInfo(wav).fileName())) << cancelled.toStdString();
+}
+
+TEST_F(RecordToJournalTest, ChoosingAnotherEncoderSelectsItsFirstFormat) {
+    auto* encoders = Window->findChild<QComboBox*>(QStringLiteral("EncoderBox"));
+    auto* formats = Window->findChild<QComboBox*>(QStringLiteral("FormatBox"));
+    ASSERT_GE(encoders->count(), 2) << "the shipped list has lame and ffmpeg";
+    encoders->setCurrentIndex(0);
+    formats->setCurrentIndex(2); // a position the next encoder has too
+    ASSERT_EQ(Window->Options().FormatBox_ItemIndexSave(), 2);
+    encoders->setCurrentIndex(1);
+    EXPECT_EQ(formats->currentIndex(), 0);
+    EXPECT_EQ(Window->Options().FormatBox_ItemIndexSave(), 0);
 }

@@ -21,8 +21,8 @@ std::optional<TDateTime> StartOfName(const QString& baseName) {
 
 } // namespace
 
-std::vector<std::unique_ptr<TCurrentRecord>> RecoverLeftoverRecords(const TSettings& settings) {
-    std::vector<std::unique_ptr<TCurrentRecord>> records;
+TLeftovers RecoverLeftoverRecords(const TSettings& settings) {
+    TLeftovers found;
     const QDir folder(settings.RecordTempFolder());
     for (const QFileInfo& file :
          folder.entryInfoList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name)) {
@@ -39,14 +39,13 @@ std::vector<std::unique_ptr<TCurrentRecord>> RecoverLeftoverRecords(const TSetti
                     .value_or(ToDateTime(file.lastModified()) - seconds / SecondsPerDay);
             record->Stop = record->Start + seconds / SecondsPerDay;
             record->DestFolder = settings.RecordFolder(record->Start);
-            records.push_back(std::move(record));
+            found.Records.push_back(std::move(record));
         } catch (const std::exception& e) {
             // Not one of our records (or unreadable): it stays where it is for a person to see.
-            qWarning("Leftover file %s not recovered: %s", qUtf8Printable(file.fileName()),
-                     e.what());
+            found.Damaged.push_back({file.fileName(), QString::fromUtf8(e.what())});
         }
     }
-    return records;
+    return found;
 }
 
 } // namespace av

@@ -124,6 +124,28 @@ constexpr std::array kBuiltinMessages = {
     // The sound of a running record stopped arriving (the sound server or the device failed):
     // seconds without sound, the cause. The record is stored and started again when sound returns.
     TBuiltinMessage{"CaptureLost", "Нет звука с устройства записи %s сек., запись прервана: %s"},
+    // Why compression failed, appended to "EncoderFailed": the exit code; the signal; the time
+    // limit
+    // in seconds; the system's reason; nothing; the output's size and the least size expected.
+    TBuiltinMessage{"EncoderExitCode", "Кодировщик завершился с кодом %s."},
+    TBuiltinMessage{"EncoderSignal", "Кодировщик остановлен сигналом %s."},
+    TBuiltinMessage{"EncoderTimeout", "Кодировщик не завершился за %s сек. и был остановлен."},
+    TBuiltinMessage{"EncoderNotStarted", "Не удалось запустить кодировщик: %s."},
+    TBuiltinMessage{"EncoderNoOutput", "Кодировщик не создал файл."},
+    TBuiltinMessage{"EncoderOutputShort",
+                    "Файл кодировщика слишком мал: %s байт, ожидалось не менее %s."},
+    // Closing could wait no longer for an encoder: the WAV's name.
+    TBuiltinMessage{"EncoderCancelled",
+                    "Сжатие прервано при закрытии программы. Запись %s оставлена в папке временных "
+                    "файлов и будет сохранена при следующем запуске."},
+    // A description file could not be written: the file and the system's reason.
+    TBuiltinMessage{"InfWriteError", "Не удалось записать файл описания записи. %s"},
+    // At start: a WAV left by a crash was repaired (its name, seconds), or could not be (its name,
+    // the reason); the latter stays in the recording folder.
+    TBuiltinMessage{"LeftoverRecovered",
+                    "Найдена запись, прерванная сбоем: %s (%s сек.). Она будет сохранена."},
+    TBuiltinMessage{"LeftoverDamaged", "Файл %s, оставшийся после сбоя, не удалось восстановить: "
+                                       "%s. Он оставлен в папке временных файлов."},
 };
 
 } // namespace
