@@ -39,6 +39,7 @@ void TAuravox::CreateRecorder(std::unique_ptr<TCaptureBackend> backend) {
     hooks.CheckRecordSpace = [this](bool showDialog) {
         return FStorageSpace->CheckRecordSpace(showDialog);
     };
+    hooks.HasRoomToRecord = [this] { return FStorageSpace->HasRoomToRecord(); };
     FRecorder->SetHooks(std::move(hooks));
     FillDeviceList();
 

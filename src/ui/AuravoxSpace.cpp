@@ -27,15 +27,13 @@ void TAuravox::CreateSpacePart() {
                         [this] { FJournalPage->RefreshJournal(); }};
     });
     // Job 3: while recording; the storage folder is asked only when the temporary one passed.
+    // A record stopped for room starts again by itself once both drives have it.
     SetJobWork(TJobKind::SpaceCheck, [this] {
         return TJobWork{[this] {
                             return !FStorageSpace->CheckRecordSpace(false) ||
                                    !FStorageSpace->CheckSaveSpace(false);
                         },
-                        [this] {
-                            if (IsRecording())
-                                FRecorder->StopRecording(true);
-                        }};
+                        [this] { FRecorder->StopForNoRoom(); }};
     });
 }
 

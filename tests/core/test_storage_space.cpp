@@ -304,3 +304,48 @@ TEST(SpaceFigures, RatesAndCapacityTexts) {
     EXPECT_EQ(FreeAfterReserve(5 * 1048576, 10), 0) << "a reserve above the free space";
     EXPECT_EQ(FreeAfterReserve(5 * 1048576 + 1, 5), 1);
 }
+
+TEST_F(StorageSpaceTest, ADriveFullOfOtherDataKeepsTheArchive) {
+    Store(At(10, 9), 1);
+    Store(At(11, 9), 1);
+    // 20 MB of something else on the drive; 0.5 MB free against a 10 MB reserve. Deleting both
+    // records would free 2 MB: not enough, so neither goes.
+    QFile other(Settings->StorageFolder() + QStringLiteral("other.bin"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.resize(20 * 1048576);
+    other.close();
+    Capacity = 22 * 1048576 + 524288;
+    Options.SetEdit_SaveFolder_Reserv_Value(10);
+    Options.SetCheck_DeleteRecordsOnNoSpace_Checked(true);
+
+    EXPECT_FALSE(Space.CheckSaveSpace(false));
+    EXPECT_EQ(Journal.Count(), 2);
+    EXPECT_TRUE(EventTexts(TEventKind::FileDelete).isEmpty());
+    const QStringList errors = EventTexts(TEventKind::Error);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].startsWith(
+        QStringLiteral("Удаление всех старых записей не освободит нужного места на диске /store: "
+                       "не хватает 8 МБ.")))
+        << errors[0].toStdString();
+    EXPECT_EQ(errors[1], QStringLiteral("Нет места для хранения записи на диске /store!"));
+
+    // With 9 MB more, deleting helps again: the oldest goes, as before.
+    Capacity += 9 * 1048576;
+    EXPECT_TRUE(Space.CheckSaveSpace(false));
+    EXPECT_EQ(JournalStarts(), QList<TDateTime>{At(11, 9)});
+}
+
+TEST_F(StorageSpaceTest, ARecordThePlayerMovesToDuringADeletionRunStays) {
+    const TJournalRecPtr first = Store(At(10, 9), 2);
+    const TJournalRecPtr second = Store(At(11, 9), 2);
+    Store(At(12, 9), 2);
+    // The player was on the oldest record and chains to the next once it is gone.
+    Space.SetPlayingRecordSource([&]() -> const TJournalRec* {
+        return QFile::exists(first->FilePath) ? nullptr : second.get();
+    });
+    Capacity = 2 * 1048576; // 5 MB short: every record would have to go
+    Options.SetCheck_DeleteRecordsOnNoSpace_Checked(true);
+    Space.CheckSaveSpace(false);
+    EXPECT_EQ(JournalStarts(), QList<TDateTime>{At(11, 9)});
+    EXPECT_TRUE(QFile::exists(second->FilePath));
+}

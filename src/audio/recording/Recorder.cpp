@@ -27,6 +27,8 @@ const TLogBlockList EmptyBlocks;
 // How often a lost record tries to open its capture again: often enough that little of a
 // restarted server's sound is missed, seldom enough that a dead one costs nothing.
 constexpr double ResumeIntervalSeconds = 10;
+// How often a record that stopped for lack of room asks the drives again.
+constexpr double RoomIntervalSeconds = 60;
 
 } // namespace
 
@@ -142,6 +144,8 @@ void TRecorder::StartRecording(bool automatic) {
                 if (FCurrentRecord) {
                     const bool space =
                         !FHooks.CheckRecordSpace || FHooks.CheckRecordSpace(!automatic);
+                    if (!space)
+                        WaitForRoom(now, ScheduledEnd(now, FCurrentRecord->Stop));
                     if (space && OpenCapture()) {
                         if (FCapture->Active() || FCapture->Open()) {
                             FEvents.WriteEvent(TEventKind::BlockStart,
@@ -252,7 +256,87 @@ void TRecorder::StopRecording(bool automatic) {
     ComputeNextStop();
 }
 
-void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture, bool keepBlock) {
+void TRecorder::StopForNoRoom() {
+    if (!IsRecording())
+        return;
+    const TDateTime now = Clock().Now();
+    const TDateTime until = ScheduledEnd(now, FCurrentRecord->Stop);
+    // Stored as an automatic stop would store it; the block stays for the resumed record.
+    StopRecordingInternal(true, false, true);
+    WaitForRoom(now, until);
+    ComputeNextStart();
+    ComputeNextStop();
+}
+
+void TRecorder::StopForWriteFailure(TDateTime now) {
+    const TDateTime until = ScheduledEnd(now, FCurrentRecord->Stop);
+    const QString file = FCurrentRecord->WavFile;
+    // The record ends where its sound ends, not when the failure was noticed.
+    std::optional<TDateTime> soundEnd;
+    if (FWaveStream) {
+        const qint64 byteRate = FWaveStream->Format().AvgBytesPerSec;
+        if (byteRate > 0)
+            soundEnd = FCurrentRecord->Start + static_cast<double>(FWaveStream->GetDataSize()) /
+                                                   static_cast<double>(byteRate) / SecondsPerDay;
+    }
+    try {
+        FEvents.WriteEvent(TEventKind::Error,
+                           LangFormat(QStringLiteral("RecordWriteError"), {file, FWriteError}),
+                           false);
+    } catch (const std::exception& e) {
+        Report(QString::fromUtf8(e.what()));
+    }
+    StopRecordingInternal(true, false, true, soundEnd);
+    WaitForRoom(now, until);
+    ComputeNextStart();
+    ComputeNextStop();
+}
+
+TDateTime TRecorder::ScheduledEnd(TDateTime now, TDateTime recordStop) const {
+    if (Mode() == TRecordMode::Blocks)
+        return recordStop;
+    return av::ComputeNextStop(TRecordMode::Continuous, FStopTimes ? *FStopTimes : EmptyTimes, now,
+                               std::nullopt)
+        .Moment;
+}
+
+void TRecorder::WaitForRoom(TDateTime now, TDateTime until) {
+    if (IsWaitingForRoom())
+        return;
+    FResume = TResume{};
+    FResume.Active = true;
+    FResume.Cause = TResumeCause::NoRoom;
+    FResume.LostAt = now;
+    FResume.Until = until;
+    FResume.LastTry = now;
+    FResume.NextTry = now + RoomIntervalSeconds / SecondsPerDay;
+}
+
+bool TRecorder::TryResumeAfterNoRoom(TDateTime now) {
+    if (now < FResume.NextTry && now >= FResume.LastTry)
+        return false;
+    FResume.LastTry = now;
+    FResume.NextTry = now + RoomIntervalSeconds / SecondsPerDay;
+    if (FHooks.HasRoomToRecord && !FHooks.HasRoomToRecord())
+        return false;
+    const TDateTime since = FResume.LostAt;
+    StartRecording(true);
+    if (!IsRecording())
+        return false;
+    try {
+        FEvents.WriteEvent(
+            TEventKind::Info,
+            LangFormat(QStringLiteral("RoomResumed"),
+                       {QString::number(std::llround((now - since) * SecondsPerDay))}),
+            false);
+    } catch (const std::exception& e) {
+        Report(QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture, bool keepBlock,
+                                      std::optional<TDateTime> stop) {
     if (!IsRecording())
         return;
     std::unique_ptr<TCurrentRecord> record = std::move(FCurrentRecord);
@@ -266,7 +350,7 @@ void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture, bool kee
         FEvents.WriteEvent(TEventKind::BlockStop,
                            LangText(QStringLiteral("BlockStop")) + u' ' + record->RangeText(),
                            false);
-        record->Stop = Clock().Now();
+        record->Stop = stop.value_or(Clock().Now());
         const TLogBlockPtr block = record->Block;
         if (block && block->AutoDelete && !keepBlock && FBlocks && FBlocks->Contains(block.get()) &&
             FHooks.RemoveBlock) {
@@ -325,6 +409,8 @@ bool TRecorder::TryResume(TDateTime now) {
         CloseCapture();
         return false;
     }
+    if (FResume.Cause == TResumeCause::NoRoom)
+        return TryResumeAfterNoRoom(now);
     if (FCapture->Active()) {
         // A capture opened by an earlier try: the record starts again once sound has arrived,
         // so a device that opens but stays silent makes no empty records.
@@ -334,8 +420,9 @@ bool TRecorder::TryResume(TDateTime now) {
             ReportCaptureLoss(now, cause);
         } else if (FCapture->Received() > 0) {
             StartRecording(true);
-            // No record now (the schedule or the disk says no): the usual rules take over.
-            if (!IsRecording())
+            // No record now (the schedule says no): the usual rules take over. A full disk
+            // has turned this into a wait for room.
+            if (!IsRecording() && !IsWaitingForRoom())
                 FResume = TResume{};
             return true;
         }
@@ -358,6 +445,10 @@ bool TRecorder::TryResume(TDateTime now) {
 
 void TRecorder::RecTimerTick() {
     const TDateTime now = Clock().Now();
+    if (IsRecording() && FWriteFailed) {
+        StopForWriteFailure(now);
+        return;
+    }
     if (IsRecording() && FCapture->Failed()) {
         StopForLostCapture(now);
         return;
@@ -384,16 +475,15 @@ void TRecorder::RecTimerTick() {
 }
 
 void TRecorder::OnCaptureData(QBuffer& chunk) {
-    if (!FWaveStream)
+    // After a failed write nothing more is appended, so the file ends on the last whole frame;
+    // the next tick stops the record (not here: this runs inside the capture's delivery).
+    if (!FWaveStream || FWriteFailed)
         return;
     try {
         FWaveStream->WriteBuffer(chunk.data().constData(), chunk.data().size());
     } catch (const std::exception& e) {
-        // A full or failing disk: the operator learns it once per record, not ten times a second.
-        if (!FWriteFailed) {
-            FWriteFailed = true;
-            FEvents.WriteEvent(TEventKind::Error, QString::fromUtf8(e.what()), false);
-        }
+        FWriteFailed = true;
+        FWriteError = QString::fromUtf8(e.what());
         return;
     }
     chunk.seek(0);

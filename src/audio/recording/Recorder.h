@@ -28,6 +28,8 @@ struct TRecorderHooks {
     std::function<void(std::unique_ptr<TCurrentRecord>)> Finish;
     // True when the recording drive has room; shows a dialog when asked (manual starts).
     std::function<bool(bool showDialog)> CheckRecordSpace;
+    // True when both drives have room again, asked quietly while a record waits for room.
+    std::function<bool()> HasRoomToRecord;
     // Block mode, manual start, no block now: opens the block form prefilled for now. True when
     // a block was added.
     std::function<bool()> CreateBlockForNow;
@@ -59,10 +61,13 @@ public:
                      const TLogBlockList* blocks);
 
     bool IsRecording() const { return FCurrentRecord && FCurrentRecord->Active; }
-    // The sound of a record stopped arriving; the record was stored and the recorder tries to
-    // start it again until the sound returns, the operator starts or stops a record, or the
-    // schedule would have ended it.
+    // The sound of a record stopped arriving, or a drive ran out of room; the record was stored
+    // and the recorder tries to start it again until the sound or the room returns, the
+    // operator starts or stops a record, or the schedule would have ended it.
     bool IsResuming() const { return FResume.Active; }
+    bool IsWaitingForRoom() const {
+        return FResume.Active && FResume.Cause == TResumeCause::NoRoom;
+    }
     const TCurrentRecord* CurrentRecord() const { return FCurrentRecord.get(); }
     TDSCapture& Capture() { return *FCapture; }
 
@@ -71,6 +76,9 @@ public:
     void StartRecording(bool automatic);
     // Does nothing when not recording, except that it ends resuming a lost record.
     void StopRecording(bool automatic);
+    // The space check found a drive full: the record is stored as an automatic stop would
+    // store it and starts again once both drives have room.
+    void StopForNoRoom();
     // The recording timer's tick (every 100 ms): also notices a capture that lost its sound and
     // resumes the record when the sound returns.
     void RecTimerTick();
@@ -86,9 +94,15 @@ public:
     bool PrepareRecordFolders();
 
 private:
-    // A record whose sound stopped arriving (the sound server died, the device went away).
+    enum class TResumeCause {
+        CaptureLost, // tried every 10 s by opening the capture
+        NoRoom,      // tried every minute by asking the drives
+    };
+    // A record whose sound stopped arriving (the sound server died, the device went away), or
+    // that stopped or could not start for lack of room.
     struct TResume {
         bool Active = false;
+        TResumeCause Cause = TResumeCause::CaptureLost;
         TDateTime LostAt = 0;         // when sound last arrived
         TDateTime Until = NoDateTime; // when the schedule would have ended the record; none: never
         TDateTime LastTry = 0;
@@ -102,12 +116,22 @@ private:
     // Configures the capture and creates the WAV file of the current record.
     bool OpenCapture();
     // keepCapture leaves the device running so that the next file begins with the next chunk;
-    // keepBlock keeps an auto-delete block that has not been recorded to its end.
-    void StopRecordingInternal(bool automatic, bool keepCapture, bool keepBlock = false);
+    // keepBlock keeps an auto-delete block that has not been recorded to its end. stop: the end
+    // of the sound when it is known to lie before now.
+    void StopRecordingInternal(bool automatic, bool keepCapture, bool keepBlock = false,
+                               std::optional<TDateTime> stop = std::nullopt);
     // The running record's capture failed: reports it, stores the record and starts resuming.
     void StopForLostCapture(TDateTime now);
     // One step of resuming; true when the record was started again.
     bool TryResume(TDateTime now);
+    bool TryResumeAfterNoRoom(TDateTime now);
+    // Starts waiting for room, unless already waiting; the schedule's end of the record bounds it.
+    void WaitForRoom(TDateTime now, TDateTime until);
+    // When the schedule would end a record of this stop: the block's end in block mode, the
+    // next listed stop time in continuous mode (none: never).
+    TDateTime ScheduledEnd(TDateTime now, TDateTime recordStop) const;
+    // The WAV file refused a chunk: stores what was written and waits for room.
+    void StopForWriteFailure(TDateTime now);
     // Writes the loss with its cause to the event log, each cause once while the sound is away.
     void ReportCaptureLoss(TDateTime now, const QString& cause);
     void CloseCapture();
@@ -129,7 +153,8 @@ private:
     TCaptureSettings FOpenSettings; // what the running capture was opened with
     std::unique_ptr<TCurrentRecord> FCurrentRecord;
     std::unique_ptr<TWaveFileStream> FWaveStream;
-    bool FWriteFailed = false; // the WAV file refused a chunk; reported once per record
+    bool FWriteFailed = false; // the WAV file refused a chunk; the record stops at the next tick
+    QString FWriteError;       // the system's reason for it
     const TTimeList* FStartTimes = nullptr;
     const TTimeList* FStopTimes = nullptr;
     const TLogBlockList* FBlocks = nullptr;

@@ -43,9 +43,14 @@ qint64 WriteInner(QIODevice& stream, const char* data, qint64 count) {
     if (count <= 0)
         return 0;
     // An unbuffered file writes everything or fails, so a short count is an error (disk full).
-    if (stream.write(data, count) != count)
-        RaiseDeviceError(stream, "Stream write error");
-    return count;
+    const qint64 written = stream.write(data, count);
+    if (written == count)
+        return count;
+    // A write cut short sets no error; the rest, tried once more, fails with the system's reason
+    // ("No space left on device").
+    if (written > 0 && stream.write(data + written, count - written) == count - written)
+        return count;
+    RaiseDeviceError(stream, "Stream write error");
 }
 
 qint64 ReadInner(QIODevice& stream, char* data, qint64 count) {

@@ -3,6 +3,7 @@
 #include "audio/wave/WaveHeader.h"
 #include "files/TextFiles.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 
 #include <algorithm>
@@ -271,7 +272,18 @@ qint64 TWaveStream::WriteData(const void* buffer, qint64 count) {
     if (FFixedSize)
         count = qBound<qint64>(0, FFixedDataSize - Position(), count);
     SeekInner(*FStream, FDataStart + Position());
-    return WriteInner(*FStream, static_cast<const char*>(buffer), count);
+    try {
+        return WriteInner(*FStream, static_cast<const char*>(buffer), count);
+    } catch (const EInOutError&) {
+        // A failed append may leave part of a frame behind: the sound ends on the last whole
+        // frame, so every later reader sees whole samples.
+        const qint64 blockAlign = Format().BlockAlign;
+        auto* file = qobject_cast<QFileDevice*>(FStream);
+        const qint64 data = FStream->size() - FDataStart;
+        if (file && blockAlign > 1 && data > 0 && data % blockAlign != 0)
+            file->resize(FDataStart + data - data % blockAlign);
+        throw;
+    }
 }
 
 } // namespace av

@@ -146,6 +146,15 @@ constexpr std::array kBuiltinMessages = {
                     "Найдена запись, прерванная сбоем: %s (%s сек.). Она будет сохранена."},
     TBuiltinMessage{"LeftoverDamaged", "Файл %s, оставшийся после сбоя, не удалось восстановить: "
                                        "%s. Он оставлен в папке временных файлов."},
+    // Making room: the drive, the MB still missing after deleting every record that may go.
+    TBuiltinMessage{"NoRoomByDeleting", "Удаление всех старых записей не освободит нужного места "
+                                        "на диске %s: не хватает %s МБ. Записи не удалены."},
+    // The WAV file refused sound: the file, the system's reason.
+    TBuiltinMessage{"RecordWriteError", "Ошибка записи в файл %s: %s. Запись остановлена и будет "
+                                        "возобновлена, когда появится место."},
+    // Recording started again once the drives had room: seconds without recording.
+    TBuiltinMessage{"RoomResumed",
+                    "Место на диске появилось, запись возобновлена после перерыва %s сек."},
 };
 
 } // namespace

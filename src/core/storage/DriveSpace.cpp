@@ -33,9 +33,12 @@ TDriveInfo QueryDrive(const QString& folder) {
     return info;
 }
 
+qint64 ReserveBytes(int reserveMb) {
+    return static_cast<qint64>(std::max(reserveMb, 0)) * 1048576;
+}
+
 qint64 FreeAfterReserve(qint64 available, int reserveMb) {
-    const qint64 reserve = static_cast<qint64>(std::max(reserveMb, 0)) * 1048576;
-    return std::max<qint64>(available - reserve, 0);
+    return std::max<qint64>(available - ReserveBytes(reserveMb), 0);
 }
 
 } // namespace av

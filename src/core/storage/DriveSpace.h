@@ -23,6 +23,8 @@ struct TDriveInfo {
 using TDriveQuery = std::function<TDriveInfo(const QString& folder)>;
 TDriveInfo QueryDrive(const QString& folder);
 
+// The reserve of MB (1048576 bytes) in bytes; a negative reserve counts as 0.
+qint64 ReserveBytes(int reserveMb);
 // Free bytes less the reserve (in MB of 1048576 bytes), never below 0.
 qint64 FreeAfterReserve(qint64 available, int reserveMb);
 

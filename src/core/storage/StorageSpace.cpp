@@ -10,6 +10,8 @@
 #include "time/Clock.h"
 #include "time/TimeFunctions.h"
 
+#include <QFileInfo>
+
 namespace av {
 
 TStorageSpace::TStorageSpace(const TSettings& settings, const TOptions& options,
@@ -42,23 +44,47 @@ std::optional<qint64> TStorageSpace::FreeOf(const QString& folder, int reserveMb
         return std::nullopt;
     }
     FUnknownDrives.remove(drive.Root);
-    return FreeAfterReserve(*drive.Available, reserveMb);
+    return *drive.Available - ReserveBytes(reserveMb);
 }
 
-bool TStorageSpace::MakeRoom(bool allowDeleting,
+qint64 TStorageSpace::DeletableBytes() {
+    qint64 bytes = 0;
+    for (const TJournalRecPtr& record : FJournal.Snapshot()) {
+        if (record.get() == Playing())
+            continue;
+        for (const QString& path : {record->FilePath, record->InfFileName}) {
+            const QFileInfo file(path);
+            if (file.isFile())
+                bytes += file.size();
+        }
+    }
+    return bytes;
+}
+
+bool TStorageSpace::MakeRoom(bool allowDeleting, const QString& drive,
                              const std::function<std::optional<qint64>()>& freeSpace) {
     const std::optional<qint64> free = freeSpace();
     if (!free || *free > 0)
         return true;
     if (!allowDeleting)
         return false;
-    const TJournalRec* playing = Playing();
+    // A drive full of other data: emptying the archive would not help, so it stays.
+    const qint64 deletable = DeletableBytes();
+    if (deletable > 0 && *free + deletable <= 0) {
+        const qint64 missing = -(*free + deletable) + 1;
+        FEvents.WriteEvent(TEventKind::Error,
+                           LangFormat(QStringLiteral("NoRoomByDeleting"),
+                                      {drive, QString::number((missing + 1048575) / 1048576)}),
+                           false);
+        return false;
+    }
     bool result = false;
     bool deleted = false;
     for (int left = FJournal.Count(); left > 0; --left) {
         // Chosen and removed in one hold of the list, so two deleters never share a record.
+        // The playing record is asked for each record: the player may have moved on meanwhile.
         const TJournalRecPtr record =
-            FJournal.TakeOldest([playing](const TJournalRec& r) { return &r != playing; });
+            FJournal.TakeOldest([this](const TJournalRec& r) { return &r != Playing(); });
         if (!record)
             break;
         record->DeleteFiles();
@@ -77,22 +103,33 @@ bool TStorageSpace::MakeRoom(bool allowDeleting,
 }
 
 bool TStorageSpace::Check(const QString& folder, int reserveMb, bool allowDeleting,
-                          const char* errorKey, bool showDialog) {
-    const bool ok = MakeRoom(allowDeleting, [&] { return FreeOf(folder, reserveMb); });
-    if (!ok)
+                          const char* errorKey, bool showDialog, bool report) {
+    const bool ok =
+        MakeRoom(allowDeleting, FQuery(folder).Root, [&] { return FreeOf(folder, reserveMb); });
+    if (!ok && report)
         FEvents.WriteEvent(TEventKind::Error,
                            LangFormat(QString::fromLatin1(errorKey), {FQuery(folder).Root}),
                            showDialog);
     return ok;
 }
 
-bool TStorageSpace::CheckRecordSpace(bool showDialog) {
-    const QString temp = FSettings.RecordTempFolder();
+bool TStorageSpace::RecordDeletingAllowed() {
     // Deleting stored records cannot help a drive that holds none.
-    const bool sameDrive = FQuery(temp).Device == FQuery(FSettings.StorageFolder()).Device;
-    return Check(temp, FOptions.Edit_RecordFolder_Reserv_Value(),
-                 FOptions.Check_DeleteRecordsOnNoSpace_Checked() && sameDrive, "NoRecordSpaceError",
-                 showDialog);
+    const bool sameDrive =
+        FQuery(FSettings.RecordTempFolder()).Device == FQuery(FSettings.StorageFolder()).Device;
+    return FOptions.Check_DeleteRecordsOnNoSpace_Checked() && sameDrive;
+}
+
+bool TStorageSpace::CheckRecordSpace(bool showDialog) {
+    return Check(FSettings.RecordTempFolder(), FOptions.Edit_RecordFolder_Reserv_Value(),
+                 RecordDeletingAllowed(), "NoRecordSpaceError", showDialog);
+}
+
+bool TStorageSpace::HasRoomToRecord() {
+    return Check(FSettings.RecordTempFolder(), FOptions.Edit_RecordFolder_Reserv_Value(),
+                 RecordDeletingAllowed(), "NoRecordSpaceError", false, false) &&
+           Check(FSettings.StorageFolder(), FOptions.Edit_SaveFolder_Reserv_Value(),
+                 FOptions.Check_DeleteRecordsOnNoSpace_Checked(), "NoSaveSpaceError", false, false);
 }
 
 bool TStorageSpace::CheckSaveSpace(bool showDialog) {
@@ -105,11 +142,10 @@ bool TStorageSpace::DeleteExpiredRecords() {
     if (days <= 0)
         return false;
     const TDateTime limit = Clock().Now() - days;
-    const TJournalRec* playing = Playing();
     bool deleted = false;
     for (int left = FJournal.Count(); left > 0; --left) {
-        const TJournalRecPtr record = FJournal.TakeOldest([playing, limit](const TJournalRec& r) {
-            return &r != playing && (r.Start < limit || SameMoment(r.Start, limit));
+        const TJournalRecPtr record = FJournal.TakeOldest([this, limit](const TJournalRec& r) {
+            return &r != Playing() && (r.Start < limit || SameMoment(r.Start, limit));
         });
         if (!record)
             break;

@@ -39,10 +39,16 @@ public:
     bool CheckRecordSpace(bool showDialog);
     // True when the storage folder has room.
     bool CheckSaveSpace(bool showDialog);
-    // True when freeSpace gives more than 0, deleting the oldest records first when allowed
-    // until it does. freeSpace gives nothing when the drive cannot be asked: the check is then
-    // passed (a guess of 0 would delete records for nothing) and reported once.
-    bool MakeRoom(bool allowDeleting, const std::function<std::optional<qint64>()>& freeSpace);
+    // True when freeSpace (free bytes less the reserve, negative when short) gives more than 0,
+    // deleting the oldest records first when allowed until it does. When even deleting every
+    // deletable record would not be enough, nothing is deleted and one event on the drive says
+    // how much is missing. freeSpace gives nothing when the drive cannot be asked: the check is
+    // then passed (a guess of 0 would delete records for nothing) and reported once.
+    bool MakeRoom(bool allowDeleting, const QString& drive,
+                  const std::function<std::optional<qint64>()>& freeSpace);
+    // Whether recording could start now on both drives, deleting old records when allowed,
+    // without writing the no-space events again (a stopped record waiting for room asks this).
+    bool HasRoomToRecord();
     // Deletes the records that started at or before now less the retention days, the event
     // logs of the 366 days before that day, and the emptied folders. True when a record went.
     bool DeleteExpiredRecords();
@@ -61,7 +67,10 @@ public:
 private:
     std::optional<qint64> FreeOf(const QString& folder, int reserveMb);
     bool Check(const QString& folder, int reserveMb, bool allowDeleting, const char* errorKey,
-               bool showDialog);
+               bool showDialog, bool report = true);
+    bool RecordDeletingAllowed();
+    // The bytes the records that may be deleted hold on disk.
+    qint64 DeletableBytes();
     const TJournalRec* Playing() const;
 
     const TSettings& FSettings;
