@@ -124,6 +124,19 @@ constexpr std::array kBuiltinMessages = {
     // The sound of a running record stopped arriving (the sound server or the device failed):
     // seconds without sound, the cause. The record is stored and started again when sound returns.
     TBuiltinMessage{"CaptureLost", "Нет звука с устройства записи %s сек., запись прервана: %s"},
+
+    // A file could not be written or read: the file, the system's reason. The old file stays.
+    TBuiltinMessage{"FileWriteError", "Не удалось записать файл \"%s\": %s"},
+    TBuiltinMessage{"FileReadError", "Не удалось прочитать файл \"%s\": %s"},
+    // A damaged settings file: the file, then what was found (the parts below, joined by "; ").
+    TBuiltinMessage{"SettingsFileDamaged",
+                    "Файл настроек \"%s\" повреждён (%s). Прочитанные значения использованы, "
+                    "остальные оставлены по умолчанию."},
+    TBuiltinMessage{"SettingsUnreadableKeys", "не прочитаны ключи: %s"},
+    TBuiltinMessage{"SettingsUnreadableLines", "не разобрано строк: %s"},
+    TBuiltinMessage{"SettingsFileCut", "файл обрывается посреди строки"},
+    // Where the damaged settings file was copied before it is overwritten.
+    TBuiltinMessage{"SettingsFileKept", "Копия повреждённого файла: \"%s\"."},
 };
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "settings/IniFile32.h"
 
+#include "files/FileReplacing.h"
 #include "files/TextFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -114,6 +114,17 @@ template <typename T> std::optional<T> ParseWhole(QStringView text) {
     return *magnitude <= max ? std::optional<T>(-static_cast<T>(*magnitude)) : std::nullopt;
 }
 
+// Bytes that were not UTF-8 read as U+FFFD; control characters come from binary damage
+// (a file filled with zeros after a power failure).
+bool IsText(QStringView line) {
+    for (const QChar ch : line) {
+        const char16_t c = ch.unicode();
+        if (c == 0xFFFD || (c < 0x20 && c != u'\t') || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 QStringList SplitLines(QByteArray data) {
     // Editors on other systems like to put a byte order mark in front.
     if (data.startsWith("\xEF\xBB\xBF"))
@@ -140,13 +151,16 @@ TIniFile32::TIniFile32(const QString& fileName, bool autoSave)
     if (!QFileInfo(fileName).isFile())
         return;
     QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly))
-        FLines = SplitLines(file.readAll());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = file.readAll();
+    FLastLineCut = !data.isEmpty() && !data.endsWith('\n');
+    FLines = SplitLines(data);
 }
 
 TIniFile32::~TIniFile32() {
     if (!FAutoSave && FModified)
-        Save();
+        SaveUnattended();
 }
 
 QString TIniFile32::ReadString(const QString& section, const QString& key,
@@ -216,7 +230,7 @@ void TIniFile32::WriteString(const QString& section, const QString& key, const Q
     }
     FModified = true;
     if (FAutoSave)
-        Save();
+        SaveUnattended();
 }
 
 void TIniFile32::WriteInteger(const QString& section, const QString& key, qint64 value) {
@@ -257,7 +271,7 @@ void TIniFile32::DeleteKey(const QString& section, const QString& key) {
         return;
     FModified = true;
     if (FAutoSave)
-        Save();
+        SaveUnattended();
 }
 
 void TIniFile32::EraseSection(const QString& section) {
@@ -276,7 +290,7 @@ void TIniFile32::EraseSection(const QString& section) {
     FLines = std::move(kept);
     FModified = true;
     if (FAutoSave)
-        Save();
+        SaveUnattended();
 }
 
 QStringList TIniFile32::ReadSection(const QString& section) const {
@@ -324,31 +338,70 @@ QStringList TIniFile32::ReadSections() const {
     return names;
 }
 
-bool TIniFile32::Save() {
+QList<qsizetype> TIniFile32::UnreadableLines() const {
+    QList<qsizetype> unreadable;
+    QSet<QString> sections;
+    QSet<QString> keys;
+    bool reachable = false; // nothing before the first header can be read
+    for (qsizetype i = 0; i < FLines.size(); ++i) {
+        const QString& line = FLines[i];
+        if (!IsText(line)) {
+            unreadable.append(i);
+            continue;
+        }
+        if (line.trimmed().isEmpty())
+            continue;
+        if (IsHeaderLine(line)) {
+            keys.clear();
+            // FindSection compares the whole line, so only "[name]" without blanks is found,
+            // and only its first occurrence.
+            const bool addressable = line.startsWith(u'[') && line.endsWith(u']');
+            const QString folded = line.toCaseFolded();
+            reachable = addressable && !sections.contains(folded);
+            sections.insert(folded);
+            if (!reachable)
+                unreadable.append(i);
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (!reachable || eq < 0) {
+            unreadable.append(i);
+            continue;
+        }
+        const QString key = line.left(eq).trimmed();
+        if (keys.contains(key))
+            unreadable.append(i);
+        keys.insert(key);
+    }
+    return unreadable;
+}
+
+void TIniFile32::UpdateFile() {
     FLines.erase(std::unique(FLines.begin(), FLines.end(),
                              [](const QString& kept, const QString& next) {
                                  return kept.isEmpty() && next.isEmpty();
                              }),
                  FLines.end());
-    if (!QDir().mkpath(QFileInfo(FFileName).absolutePath()))
-        return false;
-    QByteArray data;
-    for (const QString& line : FLines) {
-        data += line.toUtf8();
-        data += "\r\n";
-    }
-    // Written aside and renamed, so a crash mid-write cannot leave half a settings file.
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        return false;
+    // Written aside, checked, flushed and renamed: a full disk or a crash mid-write leaves the
+    // old file as it was, never a short or empty one.
+    WriteLinesReplacing(FFileName, FLines);
     FModified = false;
-    return true;
+}
+
+bool TIniFile32::Save() {
+    try {
+        UpdateFile();
+        return true;
+    } catch (const EInOutError& e) {
+        FLastError = e.Message();
+        return false;
+    }
+}
+
+void TIniFile32::SaveUnattended() {
+    // Nobody looks at the result here, so the failure goes to the program's log at least.
+    if (!Save())
+        qWarning("%s", qUtf8Printable(FLastError));
 }
 
 } // namespace av

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -49,15 +50,33 @@ public:
     // Section names in file order.
     QStringList ReadSections() const;
 
-    // Drops the second of two consecutive empty lines, creates the folder, writes the lines.
-    // Returns false when the file cannot be written.
+    // Drops the second of two consecutive empty lines, creates the folder, writes the lines
+    // through WriteFileReplacing. Raises EInOutError naming the file and the system's reason
+    // when it cannot be written; the file on disk then keeps its old content.
+    void UpdateFile();
+    // The same, but false on failure; LastError() then holds the text.
     bool Save();
+    const QString& LastError() const { return FLastError; }
+
+    // Checks for a damaged file. Positions in Lines() of the lines no read can reach or that are
+    // no text: lines that are neither blank, a section header nor a key line; lines before the
+    // first header; headers no name can address (blanks around them) and repeated sections
+    // with all their lines; repeated keys of a section (the first one is read); lines holding
+    // bytes that were not UTF-8 or control characters.
+    QList<qsizetype> UnreadableLines() const;
+    // The file did not end with a line break: it may have been cut short.
+    bool LastLineCut() const { return FLastLineCut; }
 
 private:
+    // Saves where no caller sees the result (release, auto-save); a failure is logged.
+    void SaveUnattended();
+
     QString FFileName;
     bool FAutoSave;
     bool FModified = false;
+    bool FLastLineCut = false;
     QStringList FLines;
+    QString FLastError;
 };
 
 } // namespace av
