@@ -1,11 +1,15 @@
 // A damaged settings file: what can be read is used, what cannot is found and named.
+#include "files/FileReplacing.h"
 #include "options/FormStorage.h"
 #include "options/Options.h"
 #include "settings/IniFile32.h"
 #include "support/TestSupport.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <random>
 
 using namespace av;
@@ -139,4 +143,80 @@ TEST(SettingsDamage, AnIntactFileHasNoFindings) {
     EXPECT_TRUE(damage.IsEmpty()) << damage.Text(path).toStdString();
     EXPECT_EQ(options.DaysCount_Value(), 9);
     EXPECT_EQ(options.DirEdit_Text(), QStringLiteral("/архив/записи/"));
+}
+
+TEST(SettingsDamage, ADamagedFileIsKeptAsItWasBeforeItIsOverwritten) {
+    avtest::TTempFolder folder;
+    const QString path = folder.Path() + QStringLiteral("AuravoxSet.ini");
+    const QString copy = TIniFile32::DamagedCopyName(path);
+    ASSERT_EQ(copy, path + QStringLiteral(".bad"));
+    const QByteArray damaged = "[Auravox]\r\na=1\r\n\xFF\xFE garbage\r\nb=2";
+    folder.Write(QStringLiteral("AuravoxSet.ini"), damaged);
+    {
+        // A save that keeps the garbage (the option migration does so).
+        TIniFile32 ini(path, false);
+        ini.WriteInteger(Section, QStringLiteral("c"), 3);
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(folder.Read(QStringLiteral("AuravoxSet.ini.bad")), damaged);
+    {
+        // The program's own rewrite is not kept again: the copy keeps the original bytes.
+        TIniFile32 ini(path, false);
+        EXPECT_TRUE(ini.IsDamaged());
+        ini.DropUnreadableLines();
+        EXPECT_FALSE(ini.IsDamaged());
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(folder.Read(QStringLiteral("AuravoxSet.ini.bad")), damaged);
+    EXPECT_EQ(folder.Read(QStringLiteral("AuravoxSet.ini")),
+              QByteArray("[Auravox]\r\na=1\r\nb=2\r\nc=3\r\n"));
+
+    // An intact file is overwritten without a copy; a new damage replaces the older copy.
+    {
+        TIniFile32 ini(path, false);
+        ini.WriteInteger(Section, QStringLiteral("d"), 4);
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(folder.Read(QStringLiteral("AuravoxSet.ini.bad")), damaged);
+    const QByteArray newer = "[Auravox]\r\na=1\r\nDaysCou";
+    folder.Write(QStringLiteral("AuravoxSet.ini"), newer);
+    TIniFile32(path, false).UpdateFile();
+    EXPECT_EQ(folder.Read(QStringLiteral("AuravoxSet.ini.bad")), newer);
+
+    // Values only the caller cannot read: it marks the file.
+    const QByteArray unreadable = "[Auravox]\r\nInFreqBox_ItemIndex=abc\r\n";
+    folder.Write(QStringLiteral("AuravoxSet.ini"), unreadable);
+    {
+        TIniFile32 ini(path, false);
+        EXPECT_FALSE(ini.IsDamaged());
+        TOptions options;
+        EXPECT_EQ(TFormStorage(options, Section).UnreadableKeys(ini),
+                  QStringList{QStringLiteral("InFreqBox_ItemIndex")});
+        ini.MarkDamaged();
+        TFormStorage(options, Section).Save(ini);
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(folder.Read(QStringLiteral("AuravoxSet.ini.bad")), unreadable);
+}
+
+TEST(SettingsDamage, NoCopyNoOverwrite) {
+    avtest::TTempFolder folder;
+    const QString path = folder.Path() + QStringLiteral("AuravoxSet.ini");
+    const QByteArray damaged = "[Auravox]\r\na=1\r\n\x01\x02\r\n";
+    folder.Write(QStringLiteral("AuravoxSet.ini"), damaged);
+    const QString copy = TIniFile32::DamagedCopyName(path);
+    const TWriteFailureInjection failure(ENOSPC,
+                                         [copy](const QString& file) { return file == copy; });
+    TIniFile32 ini(path, false);
+    ini.WriteInteger(Section, QStringLiteral("b"), 2);
+    try {
+        ini.UpdateFile();
+        ADD_FAILURE() << "the failed copy was not reported";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.Message().contains(copy)) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("No space left on device"))) << e.what();
+    }
+    EXPECT_FALSE(ini.Save());
+    EXPECT_EQ(folder.Read(QStringLiteral("AuravoxSet.ini")), damaged);
+    EXPECT_FALSE(QFileInfo::exists(copy));
 }

@@ -135,8 +135,9 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"SettingsUnreadableKeys", "не прочитаны ключи: %s"},
     TBuiltinMessage{"SettingsUnreadableLines", "не разобрано строк: %s"},
     TBuiltinMessage{"SettingsFileCut", "файл обрывается посреди строки"},
-    // Where the damaged settings file was copied before it is overwritten.
-    TBuiltinMessage{"SettingsFileKept", "Копия повреждённого файла: \"%s\"."},
+    // Where the damaged settings file goes before it is overwritten.
+    TBuiltinMessage{"SettingsFileKept",
+                    "Перед перезаписью повреждённый файл сохраняется как \"%s\"."},
 };
 
 } // namespace

@@ -108,6 +108,20 @@ bool TFormStorage::LoadOne(const TIniFile32& ini, const QString& key) {
     return value && FOptions.SetValue(key, *value);
 }
 
+QStringList TFormStorage::UnreadableKeys(const TIniFile32& ini) const {
+    QStringList unreadable;
+    QStringList keys;
+    for (const TOptionProperty& property : TOptions::Properties())
+        keys.append(property.Name());
+    keys += TOptions::StoredValueNames();
+    for (const QString& key : keys) {
+        const QString text = ini.ReadString(FSection, key, QString());
+        if (!text.isEmpty() && !ParseAs(TOptions::TypeOf(key), text))
+            unreadable.append(key);
+    }
+    return unreadable;
+}
+
 QStringList TFormStorage::Load(const TIniFile32& ini) {
     QStringList unreadable;
     for (const TOptionProperty& property : TOptions::Properties()) {

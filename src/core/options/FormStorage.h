@@ -37,6 +37,8 @@ public:
     // Restores every stored property and value whose text can be read; a missing or unreadable
     // key leaves the option as it is. Returns the keys that were present but unreadable.
     QStringList Load(const TIniFile32& ini);
+    // The present keys whose text is no value of their option, without loading anything.
+    QStringList UnreadableKeys(const TIniFile32& ini) const;
 
     const QString& Section() const { return FSection; }
 

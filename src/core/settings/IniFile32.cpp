@@ -3,10 +3,13 @@
 #include "files/FileReplacing.h"
 #include "files/TextFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QSet>
 
 #include <algorithm>
@@ -114,6 +117,31 @@ template <typename T> std::optional<T> ParseWhole(QStringView text) {
     return *magnitude <= max ? std::optional<T>(-static_cast<T>(*magnitude)) : std::nullopt;
 }
 
+// Per file, a checksum of the damaged content this process wrote itself (a damaged file saved
+// with a change). That content is not kept aside again: its damage came from outside and was
+// kept when it was first overwritten, in its original bytes.
+QMutex OwnWritesLock;
+QHash<QString, QByteArray> OwnDamagedWrites;
+
+QByteArray Checksum(const QByteArray& data) {
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+}
+
+bool IsOwnDamagedWrite(const QString& file, const QByteArray& data) {
+    const QMutexLocker lock(&OwnWritesLock);
+    const auto it = OwnDamagedWrites.constFind(file);
+    return it != OwnDamagedWrites.constEnd() && *it == Checksum(data);
+}
+
+// Nothing (an intact file) forgets the file.
+void RememberOwnWrite(const QString& file, const QByteArray& damaged) {
+    const QMutexLocker lock(&OwnWritesLock);
+    if (damaged.isEmpty())
+        OwnDamagedWrites.remove(file);
+    else
+        OwnDamagedWrites.insert(file, Checksum(damaged));
+}
+
 // Bytes that were not UTF-8 read as U+FFFD; control characters come from binary damage
 // (a file filled with zeros after a power failure).
 bool IsText(QStringView line) {
@@ -156,6 +184,8 @@ TIniFile32::TIniFile32(const QString& fileName, bool autoSave)
     const QByteArray data = file.readAll();
     FLastLineCut = !data.isEmpty() && !data.endsWith('\n');
     FLines = SplitLines(data);
+    FOriginal = data;
+    FKeepOriginal = IsDamaged();
 }
 
 TIniFile32::~TIniFile32() {
@@ -376,16 +406,42 @@ QList<qsizetype> TIniFile32::UnreadableLines() const {
     return unreadable;
 }
 
+bool TIniFile32::IsDamaged() const {
+    return FLastLineCut || !UnreadableLines().isEmpty();
+}
+
+void TIniFile32::DropUnreadableLines() {
+    const QList<qsizetype> unreadable = UnreadableLines();
+    for (auto it = unreadable.crbegin(); it != unreadable.crend(); ++it)
+        FLines.removeAt(*it);
+    if (!unreadable.isEmpty())
+        FModified = true;
+}
+
+QString TIniFile32::DamagedCopyName(const QString& fileName) {
+    return fileName + QStringLiteral(".bad");
+}
+
 void TIniFile32::UpdateFile() {
     FLines.erase(std::unique(FLines.begin(), FLines.end(),
                              [](const QString& kept, const QString& next) {
                                  return kept.isEmpty() && next.isEmpty();
                              }),
                  FLines.end());
+    const QString key = QFileInfo(FFileName).absoluteFilePath();
+    // What came damaged from outside is kept before it is overwritten: the new content cannot
+    // hold what was unreadable (nor its exact bytes). Without the copy the file stays as it is.
+    if (FKeepOriginal && !IsOwnDamagedWrite(key, FOriginal))
+        WriteFileReplacing(DamagedCopyName(FFileName), FOriginal);
     // Written aside, checked, flushed and renamed: a full disk or a crash mid-write leaves the
     // old file as it was, never a short or empty one.
-    WriteLinesReplacing(FFileName, FLines);
+    const QByteArray data = TextFileBytes(FLines);
+    WriteFileReplacing(FFileName, data);
     FModified = false;
+    FLastLineCut = false;
+    FOriginal = data;
+    FKeepOriginal = IsDamaged();
+    RememberOwnWrite(key, FKeepOriginal ? data : QByteArray());
 }
 
 bool TIniFile32::Save() {
