@@ -2,6 +2,7 @@
 // file and the reason; a damaged settings file is reported, kept aside, and what can be read
 // of it is used.
 #include "MainWindowFixture.h"
+#include "RecordingWindowFixture.h"
 
 #include "eventlog/EventLog.h"
 #include "files/FileReplacing.h"
@@ -306,4 +307,40 @@ TEST_F(FileFailuresTest, ADamagedFileThatCannotBeKeptIsNotOverwritten) {
     EXPECT_EQ(prompter->Texts, QStringList{LangText(QStringLiteral("SaveSettingsError"))});
     EXPECT_EQ(ReadAll(file), damaged);
     EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
+// --- The event log on the same full disk ---
+
+namespace {
+
+class LaunchedFileFailuresTest : public TRecordingWindowTest {};
+
+QStringList LineTexts(const QTreeWidget* view) {
+    QStringList texts;
+    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+        for (int column = 0; column < view->columnCount(); ++column)
+            texts.append(view->topLevelItem(i)->text(column));
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST_F(LaunchedFileFailuresTest, AFailureTheEventLogCannotTakeStillShowsInTheEventList) {
+    TSettings& settings = Window->Settings();
+    avtest::TSmallDisk disk(settings.IniFolder, 64);
+    AVTEST_NEED_SMALL_DISK(disk);
+    settings.SetStorageFolder(settings.IniFolder + QStringLiteral("Log/"));
+    ASSERT_TRUE(disk.Fill());
+    const TWarningCatcher warnings;
+    Window->SaveSettings();
+
+    const QStringList shown = LineTexts(Window->findChild<QTreeWidget*>(QStringLiteral("LogView")));
+    EXPECT_TRUE(shown.contains(WriteError(settings.SettingsFile)))
+        << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown.contains(WriteError(settings.ColumnsFile)));
+    EXPECT_TRUE(TWarningCatcher::Caught().contains(WriteError(settings.SettingsFile)));
+    EXPECT_FALSE(QFileInfo::exists(Window->EventLog().LogFileOf(av::Clock().Now())) &&
+                 QFileInfo(Window->EventLog().LogFileOf(av::Clock().Now())).size() > 0)
+        << "the event log was expected to be on the full disk";
 }
