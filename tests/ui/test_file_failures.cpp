@@ -27,7 +27,8 @@ using namespace av;
 
 namespace {
 
-const QString NoSpace = QStringLiteral("No space left on device");
+// "No space left on device", in the language of the system's messages.
+const QString NoSpace = qt_error_string(ENOSPC);
 using TSide = TTimeListsController::TSide;
 
 QByteArray ReadAll(const QString& path) {

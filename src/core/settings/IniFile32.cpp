@@ -447,6 +447,7 @@ void TIniFile32::UpdateFile() {
 bool TIniFile32::Save() {
     try {
         UpdateFile();
+        FLastError.clear();
         return true;
     } catch (const EInOutError& e) {
         FLastError = e.Message();
