@@ -8,6 +8,7 @@
 #include "jobs/TimerSwitch.h"
 #include "journal/JournalRecList.h"
 #include "language/LanguageFiles.h"
+#include "options/FormStorage.h"
 #include "options/Options.h"
 #include "recording/CurrentRecord.h"
 #include "settings/CommonSettings.h"
@@ -103,6 +104,9 @@ public:
     // --- Events ---
     // Writes an event to the day's log and the event lists. Callable from any thread.
     void WriteEvent(TEventKind kind, const QString& text, bool showDialog);
+    // An Error event without a dialog, and the same text on stderr. Never raises: the event
+    // log may lie on the very disk whose failure is reported.
+    void ReportErrorEvent(const QString& text);
     TEventLog& EventLog() { return *FEventLog; }
     TJournalRecList& Journal() { return FJournal; }
     TStorageSpace& StorageSpace() { return *FStorageSpace; }
@@ -191,8 +195,12 @@ private:
     void RunClosingOrder();
     void FolderPicked(bool storage, const QString& folder);
     QTreeWidget* EventList(TEventList list) const;
-    void LoadSettingsSteps();
-    void SaveSettingsSteps();
+    // damage receives what was wrong with the settings file as soon as it has been read.
+    void LoadSettingsSteps(TSettingsDamage& damage);
+    // False when a file could not be written; that failure is already reported as an event.
+    bool SaveSettingsSteps();
+    // Reports a damaged settings file and keeps a copy of it beside it.
+    void ReportDamagedSettings(const TSettingsDamage& damage);
     // The list views whose column widths are kept, with their sections in the columns file.
     QList<std::pair<QString, QTreeWidget*>> ColumnViews() const;
     void RestoreDeviceByName(const QString& control, const QString& storedName);

@@ -82,6 +82,8 @@ void TAuravox::CreateScheduleEditors() {
             [recorder] { recorder->ComputeNextStop(); });
     connect(FBlockPage, &TBlockPageController::BlocksChanged, this,
             [recorder] { recorder->ComputeNextStart(); });
+    connect(FTimeLists, &TTimeListsController::SaveFailed, this, &TAuravox::ReportErrorEvent);
+    connect(FBlockPage, &TBlockPageController::SaveFailed, this, &TAuravox::ReportErrorEvent);
     connect(FOptions, &TOptions::Changed, this, [this, recorder](const QString& name) {
         if (name == QStringLiteral("Group_RecordMode_ItemIndex") && FEventViewsActive) {
             recorder->ComputeNextStart();

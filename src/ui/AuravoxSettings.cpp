@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace av {
@@ -29,6 +30,20 @@ const QString Section = QStringLiteral("Auravox");
 // (a USB device plugged in), the names do not.
 const QString DevListName = QStringLiteral("DevList_DeviceName");
 const QString PlayDeviceName = QStringLiteral("Combo_PlayDevice_DeviceName");
+
+// The window's own keys beside the options.
+const QStringList WindowKeys = {QStringLiteral("FormLeft"), QStringLiteral("FormTop"),
+                                QStringLiteral("FormWidth"), QStringLiteral("FormHeight"),
+                                QStringLiteral("FormMaximized")};
+
+// A key with a text that is no whole number or yes/no value: both defaults come back.
+bool IsUnreadable(const TIniFile32& ini, const QString& key) {
+    if (ini.ReadString(Section, key, {}).isEmpty())
+        return false;
+    if (key == QStringLiteral("FormMaximized"))
+        return ini.ReadBool(Section, key, false) != ini.ReadBool(Section, key, true);
+    return ini.ReadInteger(Section, key, 0) != ini.ReadInteger(Section, key, 1);
+}
 
 } // namespace
 
@@ -44,12 +59,16 @@ QList<std::pair<QString, QTreeWidget*>> TAuravox::ColumnViews() const {
 
 void TAuravox::LoadSettings() {
     bool loaded = true;
+    TSettingsDamage damage;
     try {
-        LoadSettingsSteps();
+        LoadSettingsSteps(damage);
     } catch (const std::exception& e) {
         loaded = false;
         ReportError(QString::fromUtf8(e.what()));
     }
+    // After the folders are known, so the event lands in the operator's event log.
+    if (!damage.IsEmpty())
+        ReportDamagedSettings(damage);
     if (loaded)
         return;
     if (FPrompter->Show(LangText(QStringLiteral("LoadSettingsError")), TMsgKind::Warning,
@@ -62,7 +81,27 @@ void TAuravox::LoadSettings() {
     }
 }
 
-void TAuravox::LoadSettingsSteps() {
+void TAuravox::ReportDamagedSettings(const TSettingsDamage& damage) {
+    const QString file = Settings().SettingsFile;
+    // The next save rewrites the file from the controls; TIniFile32 keeps the damaged file
+    // before that (it may have done so already, when the option migration saved it).
+    ReportErrorEvent(
+        damage.Text(file) + u' ' +
+        LangFormat(QStringLiteral("SettingsFileKept"), {TIniFile32::DamagedCopyName(file)}));
+}
+
+void TAuravox::ReportErrorEvent(const QString& text) {
+    qWarning("%s", qUtf8Printable(text));
+    try {
+        WriteEvent(TEventKind::Error, text, false);
+    } catch (const std::exception& e) {
+        // The event log could not take it (the same full disk): the live list still shows it.
+        qWarning("%s", e.what());
+        AddEventLine(TEventList::Live, TEventLine{TEventKind::Error, Clock().Now(), text, false});
+    }
+}
+
+void TAuravox::LoadSettingsSteps(TSettingsDamage& damage) {
     FOptions->SetDirEdit_Text(Settings().StorageFolder());
     FOptions->SetTmpDirEdit_Text(Settings().RecordTempFolder());
     for (const auto& [section, view] : ColumnViews()) {
@@ -72,7 +111,12 @@ void TAuravox::LoadSettingsSteps() {
     LoadEncoders();
 
     const TIniFile32 ini(Settings().SettingsFile, false);
-    TFormStorage(*FOptions, Section).Load(ini);
+    damage.UnreadableKeys = TFormStorage(*FOptions, Section).Load(ini);
+    for (const QString& key : WindowKeys) {
+        if (IsUnreadable(ini, key))
+            damage.UnreadableKeys.append(key);
+    }
+    damage.CheckLines(ini);
     const int width = ini.ReadInteger(Section, QStringLiteral("FormWidth"), 0);
     const int height = ini.ReadInteger(Section, QStringLiteral("FormHeight"), 0);
     if (width >= minimumWidth() && height >= minimumHeight() && width <= 20000 && height <= 20000) {
@@ -115,22 +159,37 @@ void TAuravox::RestoreDeviceByName(const QString& control, const QString& stored
 }
 
 void TAuravox::SaveSettings() {
+    bool saved = false;
     try {
-        SaveSettingsSteps();
+        saved = SaveSettingsSteps();
     } catch (const std::exception& e) {
         ReportError(QString::fromUtf8(e.what()));
+    }
+    if (!saved)
         FPrompter->Show(LangText(QStringLiteral("SaveSettingsError")), TMsgKind::Warning,
                         TMsgButton::Ok);
-    }
 }
 
-void TAuravox::SaveSettingsSteps() {
-    for (const auto& [section, view] : ColumnViews()) {
-        if (view)
-            SaveColumns(Settings().ColumnsFile, section, view);
+bool TAuravox::SaveSettingsSteps() {
+    bool saved = true;
+    try {
+        for (const auto& [section, view] : ColumnViews()) {
+            if (view)
+                SaveColumns(Settings().ColumnsFile, section, view);
+        }
+    } catch (const EInOutError& e) {
+        // One report: the other views go to the same file.
+        ReportErrorEvent(e.Message());
+        saved = false;
     }
     TIniFile32 ini(Settings().SettingsFile, false);
-    TFormStorage(*FOptions, Section).Save(ini);
+    TFormStorage storage(*FOptions, Section);
+    // Values that cannot be read are overwritten now; the file as it was is kept aside first.
+    if (!storage.UnreadableKeys(ini).isEmpty() ||
+        std::any_of(WindowKeys.cbegin(), WindowKeys.cend(),
+                    [&ini](const QString& key) { return IsUnreadable(ini, key); }))
+        ini.MarkDamaged();
+    storage.Save(ini);
     const QRect frame = normalGeometry().isValid() ? normalGeometry() : geometry();
     ini.WriteInteger(Section, QStringLiteral("FormLeft"), frame.x());
     ini.WriteInteger(Section, QStringLiteral("FormTop"), frame.y());
@@ -143,10 +202,19 @@ void TAuravox::SaveSettingsSteps() {
         if (auto* combo = findChild<QComboBox*>(control); combo && combo->currentIndex() >= 0)
             ini.WriteString(Section, key, combo->currentText());
     }
-    if (!ini.Save())
-        throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(Settings().SettingsFile));
-    FTimeLists->SaveStopTimes();
-    FTimeLists->SaveStartTimes();
+    // Lines that could not be read are not written again.
+    ini.DropUnreadableLines();
+    try {
+        ini.UpdateFile();
+    } catch (const EInOutError& e) {
+        ReportErrorEvent(e.Message());
+        ReportError(e.Message());
+        saved = false;
+    }
+    // The lists report their own failures; they are tried even when the settings failed.
+    saved = FTimeLists->SaveStopTimes() && saved;
+    saved = FTimeLists->SaveStartTimes() && saved;
+    return saved;
 }
 
 } // namespace av

@@ -1,12 +1,13 @@
 #include "files/FileOperations.h"
 
+#include "files/FileReplacing.h"
+#include "language/Lang.h"
 #include "settings/PathUtils.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cerrno>
@@ -14,29 +15,21 @@
 
 namespace av {
 
-namespace {
-
-// Copies the source into a temporary file beside the target and renames it over the target,
-// so the target is either the old file or the whole copy.
-bool CopyReplacing(const QString& source, const QString& target) {
+void CopyFileReplacing(const QString& source, const QString& target) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
+        throw EInOutError(LangFormat(QStringLiteral("FileReadError"), {source, in.errorString()}));
+    TReplacingFile out(target);
     constexpr qint64 chunkSize = 1 << 20;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(chunkSize);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return false; // QSaveFile drops its temporary file when not committed
-        if (out.write(chunk) != chunk.size())
-            return false;
+            throw EInOutError(
+                LangFormat(QStringLiteral("FileReadError"), {source, in.errorString()}));
+        out.Write(chunk);
     }
-    return out.commit();
+    out.Commit();
 }
-
-} // namespace
 
 bool DeleteFileIfExists(const QString& path) {
     if (path.isEmpty())
@@ -48,7 +41,7 @@ bool DeleteFileIfExists(const QString& path) {
     return !QFileInfo::exists(path);
 }
 
-bool MoveFileReplacing(const QString& source, const QString& target) {
+bool MoveFileReplacing(const QString& source, const QString& target, QString* failure) {
     const QFileInfo from(source);
     if (target.isEmpty() || !from.isFile())
         return false;
@@ -64,10 +57,19 @@ bool MoveFileReplacing(const QString& source, const QString& target) {
     // rename() replaces an existing target in one step.
     if (std::rename(sourceName.constData(), targetName.constData()) == 0)
         return QFileInfo(target).isFile();
-    if (errno != EXDEV)
+    if (errno != EXDEV) {
+        if (failure)
+            *failure =
+                LangFormat(QStringLiteral("FileWriteError"), {target, qt_error_string(errno)});
         return false;
-    if (!CopyReplacing(source, target))
+    }
+    try {
+        CopyFileReplacing(source, target);
+    } catch (const EInOutError& e) {
+        if (failure)
+            *failure = e.Message();
         return false;
+    }
     if (!QFile::remove(source)) {
         // A source that stays would be stored a second time; keep only the original.
         QFile::remove(target);

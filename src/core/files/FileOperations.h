@@ -10,12 +10,18 @@ namespace av {
 // failures are not reported.
 bool DeleteFileIfExists(const QString& path);
 
+// Copies a file over the target through TReplacingFile: the target is either the old file or the
+// whole copy, also on a full disk. Raises EInOutError naming the file and the system's reason.
+void CopyFileReplacing(const QString& source, const QString& target);
+
 // Moves a file, replacing a file of the target's name; the target's folder is created with all
 // missing parents. False when the source is no file or both paths name the same file. Across
 // file systems the file is copied beside the target, put in its place and only then is the
-// source deleted, so a failed copy never loses the source. True when the target exists after a
-// successful move.
-bool MoveFileReplacing(const QString& source, const QString& target);
+// source deleted, so a failed copy never loses the source. The copy is checked and flushed to the
+// disk before it replaces the target; when it fails (a full disk) the target keeps its old
+// content and failure, when given, receives the text naming the file and the system's reason.
+// True when the target exists after a successful move.
+bool MoveFileReplacing(const QString& source, const QString& target, QString* failure = nullptr);
 
 // Sleeps in steps of 100 ms until the file exists or the limit has passed. True when it exists.
 bool WaitForFile(const QString& path,

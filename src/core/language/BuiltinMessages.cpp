@@ -155,6 +155,20 @@ constexpr std::array kBuiltinMessages = {
     // Recording started again once the drives had room: seconds without recording.
     TBuiltinMessage{"RoomResumed",
                     "Место на диске появилось, запись возобновлена после перерыва %s сек."},
+
+    // A file could not be written or read: the file, the system's reason. The old file stays.
+    TBuiltinMessage{"FileWriteError", "Не удалось записать файл \"%s\": %s"},
+    TBuiltinMessage{"FileReadError", "Не удалось прочитать файл \"%s\": %s"},
+    // A damaged settings file: the file, then what was found (the parts below, joined by "; ").
+    TBuiltinMessage{"SettingsFileDamaged",
+                    "Файл настроек \"%s\" повреждён (%s). Прочитанные значения использованы, "
+                    "остальные оставлены по умолчанию."},
+    TBuiltinMessage{"SettingsUnreadableKeys", "не прочитаны ключи: %s"},
+    TBuiltinMessage{"SettingsUnreadableLines", "не разобрано строк: %s"},
+    TBuiltinMessage{"SettingsFileCut", "файл обрывается посреди строки"},
+    // Where the damaged settings file goes before it is overwritten.
+    TBuiltinMessage{"SettingsFileKept",
+                    "Перед перезаписью повреждённый файл сохраняется как \"%s\"."},
 };
 
 } // namespace

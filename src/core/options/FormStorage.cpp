@@ -1,10 +1,12 @@
 #include "options/FormStorage.h"
 
+#include "language/Lang.h"
 #include "options/Options.h"
 #include "settings/IniFile32.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -12,6 +14,15 @@
 namespace av {
 
 namespace {
+
+// Bytes that were not UTF-8 (read as U+FFFD) or control characters: a damaged text that
+// must not become a folder name.
+bool IsText(const QString& text) {
+    return std::none_of(text.cbegin(), text.cend(), [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return c == 0xFFFD || (c < 0x20 && c != u'\t') || c == 0x7F;
+    });
+}
 
 std::optional<QVariant> ParseAs(QMetaType type, const QString& text) {
     switch (type.id()) {
@@ -40,6 +51,8 @@ std::optional<QVariant> ParseAs(QMetaType type, const QString& text) {
         return std::nullopt;
     }
     case QMetaType::QString:
+        if (!IsText(text))
+            return std::nullopt;
         return QVariant(text);
     default:
         return std::nullopt;
@@ -47,6 +60,25 @@ std::optional<QVariant> ParseAs(QMetaType type, const QString& text) {
 }
 
 } // namespace
+
+void TSettingsDamage::CheckLines(const TIniFile32& ini) {
+    UnreadableLines = ini.UnreadableLines().size();
+    LastLineCut = ini.LastLineCut();
+}
+
+QString TSettingsDamage::Text(const QString& file) const {
+    QStringList findings;
+    if (!UnreadableKeys.isEmpty())
+        findings.append(LangFormat(QStringLiteral("SettingsUnreadableKeys"),
+                                   {UnreadableKeys.join(QStringLiteral(", "))}));
+    if (UnreadableLines > 0)
+        findings.append(LangFormat(QStringLiteral("SettingsUnreadableLines"),
+                                   {QString::number(UnreadableLines)}));
+    if (LastLineCut)
+        findings.append(LangText(QStringLiteral("SettingsFileCut")));
+    return LangFormat(QStringLiteral("SettingsFileDamaged"),
+                      {file, findings.join(QStringLiteral("; "))});
+}
 
 QString TFormStorage::ValueText(const QVariant& value) {
     switch (value.metaType().id()) {
@@ -74,6 +106,20 @@ bool TFormStorage::LoadOne(const TIniFile32& ini, const QString& key) {
         return true;
     const auto value = ParseAs(TOptions::TypeOf(key), text);
     return value && FOptions.SetValue(key, *value);
+}
+
+QStringList TFormStorage::UnreadableKeys(const TIniFile32& ini) const {
+    QStringList unreadable;
+    QStringList keys;
+    for (const TOptionProperty& property : TOptions::Properties())
+        keys.append(property.Name());
+    keys += TOptions::StoredValueNames();
+    for (const QString& key : keys) {
+        const QString text = ini.ReadString(FSection, key, QString());
+        if (!text.isEmpty() && !ParseAs(TOptions::TypeOf(key), text))
+            unreadable.append(key);
+    }
+    return unreadable;
 }
 
 QStringList TFormStorage::Load(const TIniFile32& ini) {

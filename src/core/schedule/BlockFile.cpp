@@ -114,6 +114,10 @@ QStringList BlocksFileLines(const TLogBlockList& blocks) {
     return lines;
 }
 
+void WriteBlocksFile(const QString& path, const TLogBlockList& blocks) {
+    WriteScheduleLines(path, BlocksFileLines(blocks));
+}
+
 bool SaveBlocksFile(const QString& path, const TLogBlockList& blocks) {
     return SaveScheduleLines(path, BlocksFileLines(blocks));
 }

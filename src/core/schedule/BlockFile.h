@@ -18,7 +18,10 @@ TLogBlockList LoadBlocksFile(const QString& path);
 // time format, dates in its short date format ("0" for none).
 QStringList BlocksFileLines(const TLogBlockList& blocks);
 
-// Writes the block file (folder created when missing). False when it cannot be written.
+// Writes the block file (folder created when missing). When it cannot be written the old file
+// stays and EInOutError names the file and the system's reason.
+void WriteBlocksFile(const QString& path, const TLogBlockList& blocks);
+// The same; false instead of the error.
 bool SaveBlocksFile(const QString& path, const TLogBlockList& blocks);
 
 // A time of day as the block file writes it (the locale's long time format; also its short

@@ -1,12 +1,15 @@
 #include "settings/IniFile32.h"
 
+#include "files/FileReplacing.h"
 #include "files/TextFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
-#include <QSaveFile>
+#include <QMutex>
 #include <QSet>
 
 #include <algorithm>
@@ -114,6 +117,42 @@ template <typename T> std::optional<T> ParseWhole(QStringView text) {
     return *magnitude <= max ? std::optional<T>(-static_cast<T>(*magnitude)) : std::nullopt;
 }
 
+// Per file, a checksum of the damaged content this process wrote itself (a damaged file saved
+// with a change). That content is not kept aside again: its damage came from outside and was
+// kept when it was first overwritten, in its original bytes.
+QMutex OwnWritesLock;
+QHash<QString, QByteArray> OwnDamagedWrites;
+
+QByteArray Checksum(const QByteArray& data) {
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+}
+
+bool IsOwnDamagedWrite(const QString& file, const QByteArray& data) {
+    const QMutexLocker lock(&OwnWritesLock);
+    const auto it = OwnDamagedWrites.constFind(file);
+    return it != OwnDamagedWrites.constEnd() && *it == Checksum(data);
+}
+
+// Nothing (an intact file) forgets the file.
+void RememberOwnWrite(const QString& file, const QByteArray& damaged) {
+    const QMutexLocker lock(&OwnWritesLock);
+    if (damaged.isEmpty())
+        OwnDamagedWrites.remove(file);
+    else
+        OwnDamagedWrites.insert(file, Checksum(damaged));
+}
+
+// Bytes that were not UTF-8 read as U+FFFD; control characters come from binary damage
+// (a file filled with zeros after a power failure).
+bool IsText(QStringView line) {
+    for (const QChar ch : line) {
+        const char16_t c = ch.unicode();
+        if (c == 0xFFFD || (c < 0x20 && c != u'\t') || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 QStringList SplitLines(QByteArray data) {
     // Editors on other systems like to put a byte order mark in front.
     if (data.startsWith("\xEF\xBB\xBF"))
@@ -140,13 +179,18 @@ TIniFile32::TIniFile32(const QString& fileName, bool autoSave)
     if (!QFileInfo(fileName).isFile())
         return;
     QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly))
-        FLines = SplitLines(file.readAll());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = file.readAll();
+    FLastLineCut = !data.isEmpty() && !data.endsWith('\n');
+    FLines = SplitLines(data);
+    FOriginal = data;
+    FKeepOriginal = IsDamaged();
 }
 
 TIniFile32::~TIniFile32() {
     if (!FAutoSave && FModified)
-        Save();
+        SaveUnattended();
 }
 
 QString TIniFile32::ReadString(const QString& section, const QString& key,
@@ -216,7 +260,7 @@ void TIniFile32::WriteString(const QString& section, const QString& key, const Q
     }
     FModified = true;
     if (FAutoSave)
-        Save();
+        SaveUnattended();
 }
 
 void TIniFile32::WriteInteger(const QString& section, const QString& key, qint64 value) {
@@ -257,7 +301,7 @@ void TIniFile32::DeleteKey(const QString& section, const QString& key) {
         return;
     FModified = true;
     if (FAutoSave)
-        Save();
+        SaveUnattended();
 }
 
 void TIniFile32::EraseSection(const QString& section) {
@@ -276,7 +320,7 @@ void TIniFile32::EraseSection(const QString& section) {
     FLines = std::move(kept);
     FModified = true;
     if (FAutoSave)
-        Save();
+        SaveUnattended();
 }
 
 QStringList TIniFile32::ReadSection(const QString& section) const {
@@ -324,31 +368,97 @@ QStringList TIniFile32::ReadSections() const {
     return names;
 }
 
-bool TIniFile32::Save() {
+QList<qsizetype> TIniFile32::UnreadableLines() const {
+    QList<qsizetype> unreadable;
+    QSet<QString> sections;
+    QSet<QString> keys;
+    bool reachable = false; // nothing before the first header can be read
+    for (qsizetype i = 0; i < FLines.size(); ++i) {
+        const QString& line = FLines[i];
+        if (!IsText(line)) {
+            unreadable.append(i);
+            continue;
+        }
+        if (line.trimmed().isEmpty())
+            continue;
+        if (IsHeaderLine(line)) {
+            keys.clear();
+            // FindSection compares the whole line, so only "[name]" without blanks is found,
+            // and only its first occurrence.
+            const bool addressable = line.startsWith(u'[') && line.endsWith(u']');
+            const QString folded = line.toCaseFolded();
+            reachable = addressable && !sections.contains(folded);
+            sections.insert(folded);
+            if (!reachable)
+                unreadable.append(i);
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (!reachable || eq < 0) {
+            unreadable.append(i);
+            continue;
+        }
+        const QString key = line.left(eq).trimmed();
+        if (keys.contains(key))
+            unreadable.append(i);
+        keys.insert(key);
+    }
+    return unreadable;
+}
+
+bool TIniFile32::IsDamaged() const {
+    return FLastLineCut || !UnreadableLines().isEmpty();
+}
+
+void TIniFile32::DropUnreadableLines() {
+    const QList<qsizetype> unreadable = UnreadableLines();
+    for (auto it = unreadable.crbegin(); it != unreadable.crend(); ++it)
+        FLines.removeAt(*it);
+    if (!unreadable.isEmpty())
+        FModified = true;
+}
+
+QString TIniFile32::DamagedCopyName(const QString& fileName) {
+    return fileName + QStringLiteral(".bad");
+}
+
+void TIniFile32::UpdateFile() {
     FLines.erase(std::unique(FLines.begin(), FLines.end(),
                              [](const QString& kept, const QString& next) {
                                  return kept.isEmpty() && next.isEmpty();
                              }),
                  FLines.end());
-    if (!QDir().mkpath(QFileInfo(FFileName).absolutePath()))
-        return false;
-    QByteArray data;
-    for (const QString& line : FLines) {
-        data += line.toUtf8();
-        data += "\r\n";
-    }
-    // Written aside and renamed, so a crash mid-write cannot leave half a settings file.
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        return false;
+    const QString key = QFileInfo(FFileName).absoluteFilePath();
+    // What came damaged from outside is kept before it is overwritten: the new content cannot
+    // hold what was unreadable (nor its exact bytes). Without the copy the file stays as it is.
+    if (FKeepOriginal && !IsOwnDamagedWrite(key, FOriginal))
+        WriteFileReplacing(DamagedCopyName(FFileName), FOriginal);
+    // Written aside, checked, flushed and renamed: a full disk or a crash mid-write leaves the
+    // old file as it was, never a short or empty one.
+    const QByteArray data = TextFileBytes(FLines);
+    WriteFileReplacing(FFileName, data);
     FModified = false;
-    return true;
+    FLastLineCut = false;
+    FOriginal = data;
+    FKeepOriginal = IsDamaged();
+    RememberOwnWrite(key, FKeepOriginal ? data : QByteArray());
+}
+
+bool TIniFile32::Save() {
+    try {
+        UpdateFile();
+        FLastError.clear();
+        return true;
+    } catch (const EInOutError& e) {
+        FLastError = e.Message();
+        return false;
+    }
+}
+
+void TIniFile32::SaveUnattended() {
+    // Nobody looks at the result here, so the failure goes to the program's log at least.
+    if (!Save())
+        qWarning("%s", qUtf8Printable(FLastError));
 }
 
 } // namespace av

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -49,15 +51,48 @@ public:
     // Section names in file order.
     QStringList ReadSections() const;
 
-    // Drops the second of two consecutive empty lines, creates the folder, writes the lines.
-    // Returns false when the file cannot be written.
+    // Drops the second of two consecutive empty lines, creates the folder, writes the lines
+    // through WriteFileReplacing. Raises EInOutError naming the file and the system's reason
+    // when it cannot be written; the file on disk then keeps its old content. A file that was
+    // damaged when it was read (IsDamaged, MarkDamaged) is first copied as it was to
+    // DamagedCopyName,
+    // replacing an older copy; when that fails, the error names the copy and nothing is
+    // written. A damaged content that this process wrote itself is not copied again.
+    void UpdateFile();
+    // The same, but false on failure; LastError() then holds the text.
     bool Save();
+    const QString& LastError() const { return FLastError; }
+
+    // Checks for a damaged file. Positions in Lines() of the lines no read can reach or that are
+    // no text: lines that are neither blank, a section header nor a key line; lines before the
+    // first header; headers no name can address (blanks around them) and repeated sections
+    // with all their lines; repeated keys of a section (the first one is read); lines holding
+    // bytes that were not UTF-8 or control characters.
+    QList<qsizetype> UnreadableLines() const;
+    // The file did not end with a line break: it may have been cut short.
+    bool LastLineCut() const { return FLastLineCut; }
+    // Unreadable lines or a cut end.
+    bool IsDamaged() const;
+    // The caller found values it cannot read: the file as read is kept aside like a damaged one
+    // when it is overwritten.
+    void MarkDamaged() { FKeepOriginal = true; }
+    // Removes the unreadable lines, so that a save writes a clean file.
+    void DropUnreadableLines();
+    // Where a damaged file is kept before it is overwritten: the name + ".bad".
+    static QString DamagedCopyName(const QString& fileName);
 
 private:
+    // Saves where no caller sees the result (release, auto-save); a failure is logged.
+    void SaveUnattended();
+
     QString FFileName;
     bool FAutoSave;
     bool FModified = false;
+    bool FLastLineCut = false;
     QStringList FLines;
+    QString FLastError;
+    QByteArray FOriginal;       // the file's bytes as read or last written
+    bool FKeepOriginal = false; // they are damaged: kept aside before they are overwritten
 };
 
 } // namespace av

@@ -31,7 +31,8 @@ void SaveColumns(const QString& file, const QString& section, const QTreeWidget*
         if (const int id = ColumnId(view, i); id != 0)
             ini.WriteInteger(section, QStringLiteral("Id%1").arg(i), id);
     }
-    ini.Save();
+    ini.DropUnreadableLines();
+    ini.UpdateFile();
 }
 
 void LoadColumns(const QString& file, const QString& section, QTreeWidget* view, bool adjust) {

@@ -1,6 +1,7 @@
 #include "ui/schedule/BlockPageController.h"
 
 #include "app/Prompt.h"
+#include "files/TextFiles.h"
 #include "language/Lang.h"
 #include "options/Options.h"
 #include "schedule/BlockFile.h"
@@ -141,7 +142,13 @@ void TBlockPageController::LoadBlocks() {
 
 bool TBlockPageController::SaveBlocks() {
     RefreshBlockView();
-    const bool saved = SaveBlocksFile(FFile, FBlocks);
+    bool saved = true;
+    try {
+        WriteBlocksFile(FFile, FBlocks);
+    } catch (const EInOutError& e) {
+        saved = false;
+        Q_EMIT SaveFailed(e.Message());
+    }
     Q_EMIT BlocksChanged();
     return saved;
 }

@@ -56,7 +56,8 @@ public:
     // Reads the file into Blocks and refreshes the view; announces nothing (the window
     // recomputes after all options are loaded).
     void LoadBlocks();
-    // Refreshes the view, writes the file (false when it cannot be written) and announces.
+    // Refreshes the view, writes the file and announces. False when the file cannot be written:
+    // the old file stays and SaveFailed tells why.
     bool SaveBlocks();
     // Shown blocks by the filter bar, in stored order; item texts, colours and images.
     void RefreshBlockView();
@@ -98,6 +99,8 @@ public:
 Q_SIGNALS:
     // Blocks changed and were saved; the next start is due for recomputing.
     void BlocksChanged();
+    // The block file could not be written: the text names it and the system's reason.
+    void SaveFailed(const QString& message);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

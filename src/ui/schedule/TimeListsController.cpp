@@ -1,5 +1,7 @@
 #include "ui/schedule/TimeListsController.h"
 
+#include "files/TextFiles.h"
+#include "schedule/ScheduleFiles.h"
 #include "ui/widgets/TimePicker.h"
 
 #include <QAbstractButton>
@@ -47,7 +49,13 @@ void TTimeListsController::Load(TSide side) {
 }
 
 bool TTimeListsController::Save(TSide side) {
-    const bool saved = Part(side).List.Save(Part(side).File);
+    bool saved = true;
+    try {
+        WriteScheduleLines(Part(side).File, Part(side).List.Items());
+    } catch (const EInOutError& e) {
+        saved = false;
+        Q_EMIT SaveFailed(e.Message());
+    }
     // The list box holds the change even when the file could not take it.
     if (side == TSide::Start)
         Q_EMIT StartListChanged();

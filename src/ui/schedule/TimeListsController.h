@@ -37,7 +37,8 @@ public:
     void LoadStopTimes() { Load(TSide::Stop); }
     void Load(TSide side);
     // Writes the list to its file, then announces the change. False when the file could not
-    // be written: the change then lives in the list box for this run only.
+    // be written: the old file stays, SaveFailed tells why, and the change lives in the list
+    // box for this run only.
     bool SaveStartTimes() { return Save(TSide::Start); }
     bool SaveStopTimes() { return Save(TSide::Stop); }
     bool Save(TSide side);
@@ -56,6 +57,8 @@ Q_SIGNALS:
     void StartListChanged();
     // The stop list was saved; the next stop is due for recomputing.
     void StopListChanged();
+    // A list file could not be written: the text names it and the system's reason.
+    void SaveFailed(const QString& message);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
