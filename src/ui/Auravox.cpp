@@ -140,6 +140,8 @@ void TAuravox::FolderPicked(bool storage, const QString& folder) {
     } else {
         FOptions->SetTmpDirEdit_Text(WithSlash(folder));
     }
+    // The operator's choice is where the folders belong from now on.
+    FStorageSpace->NoteFolders();
 }
 
 void TAuravox::BindOptions() {

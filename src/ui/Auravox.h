@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QTabWidget;
 class QTimer;
@@ -98,6 +99,8 @@ public:
     TRecorder& Recorder() { return *FRecorder; }
     // Replaces the items of DevList with the capture devices' names, in device order.
     void FillDeviceList();
+    // Finished records waiting in the recording folder for their storage disk to return.
+    int WaitingRecordCount() const { return static_cast<int>(FWaitingRecords.size()); }
     // Finishing jobs in progress; closing waits until none runs.
     std::atomic<int>& FinishingCount() { return FFinishingCount; }
 
@@ -182,6 +185,9 @@ private:
     void EncoderBoxChange();
     // Job 1: finishes a stopped record on a worker thread, then refreshes the journal page.
     void StartFinishJob(std::unique_ptr<TCurrentRecord> record);
+    // Hands the records that wait for their storage to finishing, oldest first, once the
+    // storage folder is back.
+    void StoreWaitingRecords();
     // One event per WAV left by a crash: taken up (Info) or left damaged (Error).
     void ReportLeftovers(const TLeftovers& leftovers);
 
@@ -222,6 +228,7 @@ private:
     QTimer* FPlayTimer = nullptr; // 100 ms: playback displays
     TTimerSwitch FRetentionSwitch{600000};
     TTimerSwitch FSpaceSwitch{60000};
+    TTimerSwitch FStorageSwitch{60000}; // asks for the storage while records wait for it
     std::map<TJobKind, std::function<TJobWork()>> FJobWork;
     TTerminationSignals* FTerminationSignals = nullptr;
     TTrayControl* FTray = nullptr;
@@ -243,6 +250,8 @@ private:
     TBlockPageController* FBlockPage = nullptr; // the blocks and their page
     std::atomic<int> FFinishingCount{0};
     std::atomic<bool> FStopEncoders{false}; // set by closing when it waited long enough
+    // Finished records whose storage disk was gone; main thread only.
+    std::vector<std::unique_ptr<TCurrentRecord>> FWaitingRecords;
     std::chrono::milliseconds FCloseEncoderWait{std::chrono::seconds(60)};
     TRunningJobs FJobs; // every job thread that uses the window, waited for when it goes
     bool FEventViewsActive = false; // event lines reach the lists only while true

@@ -40,6 +40,8 @@ void TAuravox::CreateRecorder(std::unique_ptr<TCaptureBackend> backend) {
         return FStorageSpace->CheckRecordSpace(showDialog);
     };
     hooks.HasRoomToRecord = [this] { return FStorageSpace->HasRoomToRecord(); };
+    hooks.StorageReady = [this] { return FStorageSpace->StorageReady(); };
+    hooks.RecordFolderReady = [this] { return FStorageSpace->RecordFolderReady(); };
     FRecorder->SetHooks(std::move(hooks));
     FillDeviceList();
 

@@ -12,10 +12,15 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace av {
 
 void TAuravox::CreateSpacePart() {
     FStorageSpace = std::make_unique<TStorageSpace>(Settings(), Options(), FJournal, *FEventLog);
+    // While the storage disk is away the day's log lines wait in memory, not on a bare mount
+    // point.
+    FEventLog->SetFileGate([this] { return FStorageSpace->StorageWritable(); });
     // Records deleted for space leave rows behind until the page is refreshed.
     FStorageSpace->SetJournalChanged([this] {
         QMetaObject::invokeMethod(
@@ -35,6 +40,18 @@ void TAuravox::CreateSpacePart() {
                         },
                         [this] { FRecorder->StopForNoRoom(); }};
     });
+}
+
+void TAuravox::StoreWaitingRecords() {
+    if (FWaitingRecords.empty() || !FStorageSpace->StorageReady())
+        return;
+    auto waiting = std::move(FWaitingRecords);
+    FWaitingRecords.clear();
+    // Oldest first, so the journal and the encoders see them in the order they were made.
+    std::stable_sort(waiting.begin(), waiting.end(),
+                     [](const auto& a, const auto& b) { return a->Start < b->Start; });
+    for (auto& record : waiting)
+        StartFinishJob(std::move(record));
 }
 
 namespace {

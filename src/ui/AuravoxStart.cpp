@@ -42,6 +42,8 @@ void TAuravox::Launch() {
 
 void TAuravox::ProgramStart() {
     LoadSettings();
+    // The folders' disks as they are now; another disk under the same path later is an outage.
+    FStorageSpace->NoteFolders();
     // Records cut short by a crash are claimed before the timers, a key or the startup job can
     // start a new record: a later scan would take the new record's WAV for a leftover.
     auto leftovers = RecoverLeftoverRecords(Settings());

@@ -74,6 +74,9 @@ void TAuravox::RunPeriodicJobs() {
         StartJob(TJobKind::SpaceCheck);
     if (FRetentionSwitch.Check())
         StartJob(TJobKind::Retention);
+    // Records that found their storage disk gone are stored once it is back.
+    if (!FWaitingRecords.empty() && FStorageSwitch.Check())
+        StoreWaitingRecords();
 }
 
 } // namespace av

@@ -48,6 +48,9 @@ void TAuravox::EncoderBoxChange() {
 }
 
 void TAuravox::StartFinishJob(std::unique_ptr<TCurrentRecord> record) {
+    // Records waiting for their storage go first, once it is back.
+    if (!FWaitingRecords.empty())
+        StoreWaitingRecords();
     const auto text = [this](const char* name) {
         auto* box = findChild<QComboBox*>(QString::fromLatin1(name));
         return box ? box->currentText() : QString();
@@ -65,11 +68,17 @@ void TAuravox::StartFinishJob(std::unique_ptr<TCurrentRecord> record) {
             const QReadLocker finishing(&FStorageSpace->FolderLock());
             TFinishLimits limits;
             limits.StopEncoders = &FStopEncoders;
-            FinishRecord(std::move(*held), Options(), FEncoderList, FJournal, *FEventLog,
-                         FFinishingCount, format, output, limits);
+            limits.StorageReady = [this] { return FStorageSpace->StorageReady(); };
+            // A record handed back waits in the recording folder for its storage.
+            *held = FinishRecord(std::move(*held), Options(), FEncoderList, FJournal, *FEventLog,
+                                 FFinishingCount, format, output, limits);
             return true;
         },
-        [this] { FJournalPage->RefreshJournal(); },
+        [this, held] {
+            if (*held)
+                FWaitingRecords.push_back(std::move(*held));
+            FJournalPage->RefreshJournal();
+        },
         [this](const QString& message) { ReportError(message); }, &FJobs);
 }
 

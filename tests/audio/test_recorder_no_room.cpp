@@ -3,10 +3,7 @@
 #include "SyntheticRecorderFixture.h"
 
 #include "audio/wave/WaveFileStream.h"
-
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
+#include "support/SmallDisk.h"
 
 using namespace av;
 
@@ -26,34 +23,6 @@ protected:
 
     bool Room = true;
     int Asked = 0; // quiet checks while waiting for room
-};
-
-// A tmpfs of the given size mounted over a folder for the test's life.
-class TSmallDrive {
-public:
-    TSmallDrive(const QString& folder, const char* size) : FFolder(folder) {
-        QDir().mkpath(folder);
-        const QByteArray options = QByteArray("size=") + size;
-        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
-                    options.constData()) == 0)
-            FMounted = true;
-        else
-            FError = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    ~TSmallDrive() {
-        if (FMounted)
-            ::umount2(QFile::encodeName(FFolder).constData(), MNT_DETACH);
-    }
-    TSmallDrive(const TSmallDrive&) = delete;
-    TSmallDrive& operator=(const TSmallDrive&) = delete;
-
-    bool Mounted() const { return FMounted; }
-    const QString& Error() const { return FError; }
-
-private:
-    QString FFolder;
-    bool FMounted = false;
-    QString FError;
 };
 
 } // namespace
@@ -118,9 +87,9 @@ TEST_F(RecorderNoRoom, AListedStopTimeEndsTheWait) {
 
 TEST_F(RecorderNoRoom, AFullDiskStopsTheRecordAtTheLastWholeFrameAndRecordingResumes) {
     Options.SetInMonoBox_ItemIndex(1); // stereo: 4 bytes a frame
-    const TSmallDrive drive(Settings->RecordTempFolder(), "256k");
-    if (!drive.Mounted())
-        GTEST_SKIP() << "mounting a small tmpfs needs root: " << drive.Error().toStdString();
+    QDir().mkpath(Settings->RecordTempFolder());
+    const avtest::TSmallDisk drive(Settings->RecordTempFolder(), 256);
+    AVTEST_NEED_SMALL_DISK(drive);
     Recorder->StartRecording(false);
     ASSERT_TRUE(Recorder->IsRecording());
     Run(5000); // 256 KB holds about 1.5 s of 44100 Hz 16-bit stereo

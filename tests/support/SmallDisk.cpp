@@ -95,4 +95,44 @@ void TSmallDisk::Unfill() {
     QFile::remove(Path() + QString::fromLatin1(FillerName));
 }
 
+TPluggableDisk::TPluggableDisk(const QString& folder, int kilobytes)
+    : FDisk(kilobytes), FFolder(folder) {
+    if (!FDisk.Mounted()) {
+        FReason = FDisk.Reason();
+        return;
+    }
+    QDir().mkpath(folder);
+    Plug();
+}
+
+TPluggableDisk::~TPluggableDisk() {
+    Unplug();
+}
+
+bool TPluggableDisk::Plug() {
+    if (FPlugged)
+        return true;
+    if (::mount(QFile::encodeName(FDisk.Path()).constData(), QFile::encodeName(FFolder).constData(),
+                nullptr, MS_BIND, nullptr) != 0) {
+        FReason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    FPlugged = true;
+    return true;
+}
+
+bool TPluggableDisk::Unplug() {
+    if (!FPlugged)
+        return true;
+    if (::umount2(QFile::encodeName(FFolder).constData(), MNT_DETACH) != 0)
+        return false;
+    FPlugged = false;
+    return true;
+}
+
+bool TPluggableDisk::SetReadOnly(bool readOnly) {
+    const unsigned long flags = MS_REMOUNT | MS_BIND | (readOnly ? MS_RDONLY : 0);
+    return ::mount(nullptr, QFile::encodeName(FFolder).constData(), nullptr, flags, nullptr) == 0;
+}
+
 } // namespace avtest

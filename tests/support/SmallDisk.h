@@ -41,6 +41,30 @@ private:
     QString FReason;
 };
 
+// A disk that can be unplugged from a folder and plugged in again with its files kept: a tmpfs
+// mounted aside and bound onto the folder. Unplugged, the folder is a bare mount point on the
+// file system below, as after a real unmount.
+class TPluggableDisk {
+public:
+    TPluggableDisk(const QString& folder, int kilobytes);
+    ~TPluggableDisk();
+    TPluggableDisk(const TPluggableDisk&) = delete;
+    TPluggableDisk& operator=(const TPluggableDisk&) = delete;
+
+    bool Mounted() const { return FPlugged; }
+    const QString& Reason() const { return FReason; }
+    bool Unplug();
+    bool Plug();
+    // Remounts the folder read-only or writable again.
+    bool SetReadOnly(bool readOnly);
+
+private:
+    TSmallDisk FDisk; // where the files live while unplugged
+    QString FFolder;
+    bool FPlugged = false;
+    QString FReason;
+};
+
 } // namespace avtest
 
 #define AVTEST_NEED_SMALL_DISK(disk)                                                               \

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <tuple>
 
 namespace av {
 
@@ -88,13 +89,15 @@ void TRecorder::Report(const QString& message) {
 
 bool TRecorder::PrepareRecordFolders() {
     const TDateTime now = Clock().Now();
-    const std::pair<const char*, QString> folders[] = {
-        {"UnableCreateTmpFolder", FSettings.RecordTempFolder()},
-        {"UnableCreateLogFolder", FSettings.TxtLogFolder(now)},
-        {"UnableCreateRecFolder", FSettings.RecordFolder(now)},
+    const bool storage = !FHooks.StorageReady || FHooks.StorageReady();
+    const bool temp = !FHooks.RecordFolderReady || FHooks.RecordFolderReady();
+    const std::tuple<const char*, QString, bool> folders[] = {
+        {"UnableCreateTmpFolder", FSettings.RecordTempFolder(), temp},
+        {"UnableCreateLogFolder", FSettings.TxtLogFolder(now), storage},
+        {"UnableCreateRecFolder", FSettings.RecordFolder(now), storage},
     };
-    for (const auto& [key, folder] : folders) {
-        if (!EnsureFolderOf(folder)) {
+    for (const auto& [key, folder, available] : folders) {
+        if (available && !EnsureFolderOf(folder)) {
             FEvents.WriteEvent(TEventKind::Error,
                                LangText(QString::fromLatin1(key)) + QStringLiteral("\r\n") + folder,
                                true);

@@ -30,6 +30,10 @@ struct TRecorderHooks {
     std::function<bool(bool showDialog)> CheckRecordSpace;
     // True when both drives have room again, asked quietly while a record waits for room.
     std::function<bool()> HasRoomToRecord;
+    // Whether the storage and the recording folder are where they were (not an empty mount
+    // point): folders are made only in those that are.
+    std::function<bool()> StorageReady;
+    std::function<bool()> RecordFolderReady;
     // Block mode, manual start, no block now: opens the block form prefilled for now. True when
     // a block was added.
     std::function<bool()> CreateBlockForNow;
@@ -91,6 +95,8 @@ public:
     const QString& NextStopText() const { return FNextStop.Text; }
 
     // Creates the folders a record needs; writes an error event with a dialog on failure.
+    // Folders on a disk that is gone are left alone (the space check refuses the record, or
+    // the record waits in the recording folder for its storage).
     bool PrepareRecordFolders();
 
 private:

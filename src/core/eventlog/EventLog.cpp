@@ -20,15 +20,42 @@ QString TEventLog::LogFileOf(TDateTime moment) const {
            QStringLiteral(".log");
 }
 
+namespace {
+
+// Events kept while the log's disk is away; beyond this the oldest are dropped.
+constexpr qsizetype HeldEventLimit = 10000;
+
+} // namespace
+
+void TEventLog::SetFileGate(std::function<bool()> gate) {
+    QMutexLocker lock(&FEventLock);
+    FGate = std::move(gate);
+}
+
+void TEventLog::WriteHeldLines() {
+    while (!FHeld.isEmpty()) {
+        const auto& [path, lines] = FHeld.first();
+        if (EnsureFolderOf(path))
+            AppendLines(lines, path, true);
+        FHeld.removeFirst();
+    }
+}
+
 void TEventLog::WriteEvent(TEventKind kind, const QString& text, bool showDialog) {
     QMutexLocker lock(&FEventLock);
     const TDateTime now = Clock().Now();
     const QString path = LogFileOf(now);
-    if (EnsureFolderOf(path)) {
-        AppendLines({QStringLiteral("MessTime=") + LongTimeText(now),
-                     QStringLiteral("MessType=") + EventKindName(kind),
-                     QStringLiteral("MessText=") + OneLineText(text)},
-                    path, true);
+    const QStringList lines = {QStringLiteral("MessTime=") + LongTimeText(now),
+                               QStringLiteral("MessType=") + EventKindName(kind),
+                               QStringLiteral("MessText=") + OneLineText(text)};
+    if (FGate && !FGate()) {
+        if (FHeld.size() >= HeldEventLimit)
+            FHeld.removeFirst();
+        FHeld.append({path, lines});
+    } else {
+        WriteHeldLines();
+        if (EnsureFolderOf(path))
+            AppendLines(lines, path, true);
     }
     // Handed on under the lock, so the lists get the lines in the order of the file.
     if (!FSink)

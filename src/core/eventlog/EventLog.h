@@ -47,10 +47,19 @@ public:
     // Day file of a moment: TxtLogFolder + "yyyymmdd.log".
     QString LogFileOf(TDateTime moment) const;
 
+    // Asked before each write to the day file: while it says no (the storage disk is gone),
+    // lines are kept in memory and written, in order, with the first event after it says yes
+    // again; nothing is made under a bare mount point meanwhile.
+    void SetFileGate(std::function<bool()> gate);
+
 private:
+    void WriteHeldLines();
+
     const TSettings& FSettings;
     TLineSink FSink;
     QMutex FEventLock; // keeps the three lines of one event together and orders the events
+    std::function<bool()> FGate;
+    QList<std::pair<QString, QStringList>> FHeld; // day file, lines; while the gate is shut
     std::atomic<double> FJournalDate{0};
 };
 

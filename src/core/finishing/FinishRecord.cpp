@@ -204,15 +204,19 @@ QString FormatUpToTwoDecimals(double value) {
     return text;
 }
 
-void FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& options,
-                  const TEncoderList& encoders, TJournalRecList& journal, TEventLog& events,
-                  std::atomic<int>& finishingCount, const TCaptureFormatTexts& captureFormat,
-                  const TProcessOutput& encoderOutput, const TFinishLimits& limits) {
+std::unique_ptr<TCurrentRecord>
+FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& options,
+             const TEncoderList& encoders, TJournalRecList& journal, TEventLog& events,
+             std::atomic<int>& finishingCount, const TCaptureFormatTexts& captureFormat,
+             const TProcessOutput& encoderOutput, const TFinishLimits& limits) {
     const TCountGuard counting(finishingCount);
     // Declared after the guard, so the record is freed before the count drops.
-    const std::unique_ptr<TCurrentRecord> owned = std::move(record);
+    std::unique_ptr<TCurrentRecord> owned = std::move(record);
     if (!owned)
-        return;
+        return nullptr;
+    // An unmounted storage disk leaves a bare mount point: nothing may be written there.
+    if (limits.StorageReady && !limits.StorageReady())
+        return owned;
     const TCurrentRecord& rec = *owned;
 
     const bool compressionOn = options.MP3Check_Checked();
@@ -237,7 +241,7 @@ void FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& option
     }
     // Stopped by closing: the WAV waits in the recording folder for the next start.
     if (encoding == TEncoding::Cancelled)
-        return;
+        return nullptr;
     const bool compressed = encoding == TEncoding::Compressed;
     if (!compressed) {
         stored.emplace(rec.DestFolder + QFileInfo(rec.WavFile).fileName());
@@ -245,7 +249,7 @@ void FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& option
     }
     const QString target = stored->Path();
     if (!IsFile(target))
-        return;
+        return nullptr;
 
     auto entry = std::make_shared<TJournalRec>();
     entry->Description = rec.Description;
@@ -273,6 +277,7 @@ void FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& option
     const QMutexLocker lock(&journal.Lock());
     journal.Add(entry);
     journal.Sort();
+    return nullptr;
 }
 
 } // namespace av

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace av {
@@ -40,6 +41,10 @@ struct TFinishLimits {
     // Set by closing when it can wait no longer: a running encoder is stopped and its WAV
     // stays in the recording folder, finished as a leftover at the next start.
     const std::atomic<bool>* StopEncoders = nullptr;
+    // Asked before anything is stored: when it says no (the storage disk is gone), nothing is
+    // made under the storage folder and the record is handed back to wait in the recording
+    // folder. None: always yes.
+    std::function<bool()> StorageReady;
 };
 
 // The smallest output an encoder may leave for a record of this many seconds at this bitrate
@@ -64,11 +69,14 @@ QString FormatUpToTwoDecimals(double value);
 // "EncoderFailed" with the reason, a failed description file). The options are read now, not
 // when the record started. The encoder's output goes to encoderOutput while it runs when
 // Check_ShowEncoder is ticked. finishingCount is raised for the whole call and lowered on every
-// exit; the record is freed before that. An event that cannot be written (EInOutError) ends
-// finishing there and is passed on.
-void FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& options,
-                  const TEncoderList& encoders, TJournalRecList& journal, TEventLog& events,
-                  std::atomic<int>& finishingCount, const TCaptureFormatTexts& captureFormat,
-                  const TProcessOutput& encoderOutput = {}, const TFinishLimits& limits = {});
+// exit; the record is freed before that, unless it is handed back: when the storage folder is
+// unavailable (TFinishLimits::StorageReady) the record is returned untouched, to be finished
+// again once the storage is back. An event that cannot be written (EInOutError) ends finishing
+// there and is passed on.
+std::unique_ptr<TCurrentRecord>
+FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& options,
+             const TEncoderList& encoders, TJournalRecList& journal, TEventLog& events,
+             std::atomic<int>& finishingCount, const TCaptureFormatTexts& captureFormat,
+             const TProcessOutput& encoderOutput = {}, const TFinishLimits& limits = {});
 
 } // namespace av

@@ -169,6 +169,18 @@ constexpr std::array kBuiltinMessages = {
     // Where the damaged settings file goes before it is overwritten.
     TBuiltinMessage{"SettingsFileKept",
                     "Перед перезаписью повреждённый файл сохраняется как \"%s\"."},
+    // A folder went away or cannot be written: the folder, why (one of the Folder... texts).
+    TBuiltinMessage{"StorageUnavailable",
+                    "Папка хранения %s недоступна: %s. Записи ждут в папке временных файлов и "
+                    "будут сохранены, когда она вернётся."},
+    TBuiltinMessage{"StorageBack", "Папка хранения %s снова доступна."},
+    TBuiltinMessage{
+        "RecordFolderUnavailable",
+        "Папка временных файлов %s недоступна: %s. Запись начнётся, когда она вернётся."},
+    TBuiltinMessage{"RecordFolderBack", "Папка временных файлов %s снова доступна."},
+    TBuiltinMessage{"FolderUnmounted", "диск отключён"},
+    TBuiltinMessage{"FolderReadOnly", "запись в папку невозможна"},
+    TBuiltinMessage{"FolderMissing", "папка не найдена"},
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "storage/DriveSpace.h"
 
+#include "storage/FolderGuard.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -19,7 +21,10 @@ TDriveInfo QueryDrive(const QString& folder) {
     const QStorageInfo storage(existing.isEmpty() ? QStringLiteral("/") : existing);
     TDriveInfo info;
     info.Root = storage.rootPath();
-    info.Device = storage.device();
+    // The device id, not the file system's name: two tmpfs mounts are two drives.
+    dev_t device = 0;
+    info.Device = DeviceOf(existing, device) ? QByteArray::number(static_cast<quint64>(device))
+                                             : storage.device();
     if (storage.isValid() && storage.isReady()) {
         info.Available = storage.bytesAvailable();
         info.Total = storage.bytesTotal();

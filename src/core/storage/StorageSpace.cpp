@@ -120,7 +120,47 @@ bool TStorageSpace::RecordDeletingAllowed() {
     return FOptions.Check_DeleteRecordsOnNoSpace_Checked() && sameDrive;
 }
 
+void TStorageSpace::NoteFolders() {
+    FGuard.Note(FSettings.StorageFolder());
+    FGuard.Note(FSettings.RecordTempFolder());
+}
+
+bool TStorageSpace::FolderReady(const QString& folder, bool& outage, const char* lostKey,
+                                const char* backKey) {
+    const TFolderGuard::TState state = FGuard.Check(folder);
+    const bool ready = state == TFolderGuard::TState::Ready;
+    const QMutexLocker lock(&FOutageLock);
+    if (ready == !outage)
+        return ready;
+    outage = !ready;
+    if (ready)
+        FEvents.WriteEvent(TEventKind::Info, LangFormat(QString::fromLatin1(backKey), {folder}),
+                           false);
+    else
+        FEvents.WriteEvent(
+            TEventKind::Error,
+            LangFormat(QString::fromLatin1(lostKey), {folder, TFolderGuard::StateText(state)}),
+            false);
+    return ready;
+}
+
+bool TStorageSpace::StorageReady() {
+    return FolderReady(FSettings.StorageFolder(), FStorageOutage, "StorageUnavailable",
+                       "StorageBack");
+}
+
+bool TStorageSpace::StorageWritable() const {
+    return FGuard.Check(FSettings.StorageFolder()) == TFolderGuard::TState::Ready;
+}
+
+bool TStorageSpace::RecordFolderReady() {
+    return FolderReady(FSettings.RecordTempFolder(), FRecordOutage, "RecordFolderUnavailable",
+                       "RecordFolderBack");
+}
+
 bool TStorageSpace::CheckRecordSpace(bool showDialog) {
+    if (!RecordFolderReady())
+        return false;
     return Check(FSettings.RecordTempFolder(), FOptions.Edit_RecordFolder_Reserv_Value(),
                  RecordDeletingAllowed(), "NoRecordSpaceError", showDialog);
 }
@@ -133,13 +173,15 @@ bool TStorageSpace::HasRoomToRecord() {
 }
 
 bool TStorageSpace::CheckSaveSpace(bool showDialog) {
+    if (!StorageReady())
+        return true;
     return Check(FSettings.StorageFolder(), FOptions.Edit_SaveFolder_Reserv_Value(),
                  FOptions.Check_DeleteRecordsOnNoSpace_Checked(), "NoSaveSpaceError", showDialog);
 }
 
 bool TStorageSpace::DeleteExpiredRecords() {
     const int days = FOptions.DaysCount_Value();
-    if (days <= 0)
+    if (days <= 0 || !StorageReady())
         return false;
     const TDateTime limit = Clock().Now() - days;
     bool deleted = false;

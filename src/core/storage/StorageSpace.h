@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/DriveSpace.h"
+#include "storage/FolderGuard.h"
 
 #include <QMutex>
 #include <QReadWriteLock>
@@ -37,8 +38,20 @@ public:
     // True when recording may go on in the temporary folder. Stored records are deleted for
     // it only when allowed and when both folders share a drive.
     bool CheckRecordSpace(bool showDialog);
-    // True when the storage folder has room.
+    // True when the storage folder has room, or when it is unavailable: records then wait in
+    // the recording folder and recording goes on.
     bool CheckSaveSpace(bool showDialog);
+
+    // Notes the file systems the two folders are on now: at start and when the operator sets
+    // them. Later checks count another file system under the same path as an outage.
+    void NoteFolders();
+    // Whether the storage folder can take records now. An outage writes one Error event when it
+    // begins and one Info event when it ends.
+    bool StorageReady();
+    // The same for the recording folder; a record cannot start without it.
+    bool RecordFolderReady();
+    // StorageReady without any event: for the event log's own writes.
+    bool StorageWritable() const;
     // True when freeSpace (free bytes less the reserve, negative when short) gives more than 0,
     // deleting the oldest records first when allowed until it does. When even deleting every
     // deletable record would not be enough, nothing is deleted and one event on the drive says
@@ -72,6 +85,8 @@ private:
     // The bytes the records that may be deleted hold on disk.
     qint64 DeletableBytes();
     const TJournalRec* Playing() const;
+    // One event when the folder's outage begins, one when it ends.
+    bool FolderReady(const QString& folder, bool& outage, const char* lostKey, const char* backKey);
 
     const TSettings& FSettings;
     const TOptions& FOptions;
@@ -81,6 +96,10 @@ private:
     std::function<const TJournalRec*()> FPlaying;
     std::function<void()> FJournalChanged;
     QReadWriteLock FFolderLock;
+    TFolderGuard FGuard;
+    QMutex FOutageLock;
+    bool FStorageOutage = false; // reported and not yet over
+    bool FRecordOutage = false;
     QMutex FUnknownLock;
     QSet<QString> FUnknownDrives; // drives reported as unanswering, until they answer again
 };
