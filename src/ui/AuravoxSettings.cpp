@@ -73,6 +73,7 @@ void TAuravox::LoadSettingsSteps() {
 
     const TIniFile32 ini(Settings().SettingsFile, false);
     TFormStorage(*FOptions, Section).Load(ini);
+    Settings().LoadArchiveLocale(ini);
     const int width = ini.ReadInteger(Section, QStringLiteral("FormWidth"), 0);
     const int height = ini.ReadInteger(Section, QStringLiteral("FormHeight"), 0);
     if (width >= minimumWidth() && height >= minimumHeight() && width <= 20000 && height <= 20000) {
@@ -131,6 +132,7 @@ void TAuravox::SaveSettingsSteps() {
     }
     TIniFile32 ini(Settings().SettingsFile, false);
     TFormStorage(*FOptions, Section).Save(ini);
+    Settings().SaveArchiveLocale(ini);
     const QRect frame = normalGeometry().isValid() ? normalGeometry() : geometry();
     ini.WriteInteger(Section, QStringLiteral("FormLeft"), frame.x());
     ini.WriteInteger(Section, QStringLiteral("FormTop"), frame.y());

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 namespace av {
 
@@ -38,10 +41,42 @@ void TEventLog::WriteEvent(TEventKind kind, const QString& text, bool showDialog
     FSink(TEventList::Live, {kind, now, text, showDialog});
 }
 
+namespace {
+
+// The locales to read a day file's times in: the archive's, then those whose month name its
+// folder carries.
+QList<QLocale> LocalesOfLogFile(const QString& path) {
+    QList<QLocale> locales{ArchiveLocale()};
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    if (parts.size() >= 2) {
+        if (const std::optional<TMonthSpelling> month = MonthOfName(parts[parts.size() - 2])) {
+            QSet<QString> ways{locales.constFirst().timeFormat(QLocale::LongFormat)};
+            for (const QLocale& locale : month->Locales) {
+                const QString way = locale.timeFormat(QLocale::LongFormat);
+                if (!ways.contains(way)) {
+                    ways.insert(way);
+                    locales.append(locale);
+                }
+            }
+        }
+    }
+    return locales;
+}
+
+std::optional<TDateTime> ReadTimeIn(const QString& text, const QList<QLocale>& locales) {
+    for (const QLocale& locale : locales)
+        if (const auto time = ReadLocaleTime(text, locale))
+            return time;
+    return std::nullopt;
+}
+
+} // namespace
+
 TEventLogContents ReadEventLog(const QString& path) {
     TEventLogContents contents;
     if (!QFileInfo(path).isFile())
         return contents;
+    const QList<QLocale> locales = LocalesOfLogFile(path);
     TDateTime currentTime = 0;
     QString currentText;
     QString pendingKind;
@@ -56,7 +91,7 @@ TEventLogContents ReadEventLog(const QString& path) {
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1);
         if (key.compare(u"MessTime", Qt::CaseInsensitive) == 0) {
-            const auto time = ReadLocaleTime(value);
+            const auto time = ReadTimeIn(value, locales);
             if (!time) {
                 contents.Error = QStringLiteral("'%1' is not a valid time").arg(value.trimmed());
                 return contents;
@@ -74,6 +109,29 @@ TEventLogContents ReadEventLog(const QString& path) {
     if (!pendingKind.isEmpty())
         addPending();
     return contents;
+}
+
+} // namespace av
+
+namespace av {
+
+TEventLogContents ReadEventLogs(const QStringList& paths) {
+    TEventLogContents all;
+    for (const QString& path : paths) {
+        TEventLogContents one = ReadEventLog(path);
+        all.Lines += one.Lines;
+        if (all.Error.isEmpty())
+            all.Error = one.Error;
+    }
+    // Two files of one day (written under two locales' month names) interleave by time.
+    if (paths.size() > 1)
+        std::stable_sort(all.Lines.begin(), all.Lines.end(),
+                         [](const TEventLine& a, const TEventLine& b) { return a.Time < b.Time; });
+    return all;
+}
+
+QStringList TEventLog::LogFilesOf(TDateTime day) const {
+    return FSettings.LogFiles(day);
 }
 
 } // namespace av

@@ -7,6 +7,7 @@
 #include "journal/DescriptionDates.h"
 #include "journal/SoundFileInfo.h"
 #include "settings/PathUtils.h"
+#include "time/Clock.h"
 #include "time/LocaleFormat.h"
 #include "time/TimeFunctions.h"
 
@@ -22,28 +23,73 @@ bool KeyIs(const QString& key, const char* name) {
     return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// The lines of a description file, or nothing when it cannot be read or is far larger than
+// any description file: its few lines are never worth reading megabytes.
+std::optional<QStringList> ReadBoundedLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (file.size() > LargestDescriptionFile)
+        return QStringList();
+    QByteArray data = file.read(LargestDescriptionFile + 1);
+    if (data.size() > LargestDescriptionFile)
+        return QStringList();
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    QStringList lines = QString::fromUtf8(data).split(u'\n');
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    return lines;
+}
+
+const TDateTime Year2000 = EncodeDate(2000, 1, 1);
+
+// A date read from a file is believed only from the year 2000 on: 30 December 1899 and the like
+// come from damage, and retention would delete such a record at once.
+bool Believable(TDateTime value, std::optional<TDateTime> folderDay) {
+    if (value < Year2000 || value >= EncodeDate(10000, 1, 1))
+        return false;
+    // A record lies in the folder of the day it was finished, which is its start day or a
+    // little later.
+    return !folderDay || (DateOf(value) <= *folderDay + 1 && DateOf(value) >= *folderDay - 31);
+}
+
 } // namespace
 
-bool TJournalRec::LoadFromFile(const QString& path) {
-    const std::optional<QStringList> lines = TryReadTextLines(path);
-    if (!lines)
+bool TJournalRec::LoadFromFile(const QString& path, const TSoundLengthReader& length) {
+    if (!QFileInfo(path).isFile())
         return false;
+    const TDescriptionCheck check = ReadDescription(path, {});
+    FillTimesFromSound(check, length, std::nullopt);
+    return true;
+}
+
+TDescriptionCheck TJournalRec::ReadDescription(const QString& path, const QList<QLocale>& locales,
+                                               std::optional<TDateTime> folderDay) {
     *this = TJournalRec();
     InfFileName = path;
+    TDescriptionCheck check;
+    const std::optional<QStringList> lines = ReadBoundedLines(path);
+    if (!lines || lines->isEmpty() || (lines->size() == 1 && lines->first().isEmpty()))
+        return check;
     const QString folder = FolderOf(path);
-    std::optional<TDateTime> start;
-    std::optional<TDateTime> stop;
+    std::optional<QString> startText;
+    std::optional<QString> stopText;
+    bool named = false;
     for (const QString& line : *lines) {
         const qsizetype eq = line.indexOf(u'=');
         const QString key = eq < 0 ? line : line.left(eq);
         const QString value = eq < 0 ? QString() : line.mid(eq + 1);
         if (KeyIs(key, "Start")) {
-            start = ReadDescriptionDate(value);
+            startText = value;
         } else if (KeyIs(key, "Stop")) {
-            stop = ReadDescriptionDate(value);
+            stopText = value;
         } else if (KeyIs(key, "FileName")) {
             FileName = value;
             FilePath = value.contains(u'/') ? QString() : folder + value;
+            named = true;
         } else if (KeyIs(key, "Description")) {
             Description = value;
         } else if (KeyIs(key, "Encoder")) {
@@ -52,13 +98,74 @@ bool TJournalRec::LoadFromFile(const QString& path) {
             Format = value;
         }
     }
-    if (!start)
-        start = StartFromFileName(FileName);
-    Start = start.value_or(0);
-    if (!stop)
-        stop = Start + (FilePath.isEmpty() ? std::nullopt : WavFileLength(FilePath)).value_or(0);
-    Stop = *stop;
-    return true;
+    check.Readable = named || startText || stopText;
+    check.NameUsable =
+        !FilePath.isEmpty() && !FileName.isEmpty() && FileName != u"." && FileName != u"..";
+
+    QList<QLocale> tried = locales;
+    if (tried.isEmpty())
+        tried.append(ArchiveLocale());
+    // Each date in the first locale that reads it as a believable date of the folder's days.
+    for (const QLocale& locale : std::as_const(tried)) {
+        if (!startText)
+            break;
+        const std::optional<TDateTime> start = ReadDescriptionDate(*startText, locale);
+        if (start && Believable(*start, folderDay)) {
+            Start = *start;
+            check.StartRead = true;
+            break;
+        }
+    }
+    for (const QLocale& locale : std::as_const(tried)) {
+        if (!stopText)
+            break;
+        const std::optional<TDateTime> stop = ReadDescriptionDate(*stopText, locale);
+        if (stop && *stop >= Year2000 && (!check.StartRead || *stop >= Start)) {
+            Stop = *stop;
+            check.StopRead = true;
+            break;
+        }
+    }
+    check.DatesRead = check.StartRead && (check.StopRead || !stopText);
+    return check;
+}
+
+void TJournalRec::FillTimesFromSound(const TDescriptionCheck& check,
+                                     const TSoundLengthReader& length,
+                                     std::optional<TDateTime> folderDay) {
+    std::optional<TDateTime> span;
+    bool spanRead = false;
+    const auto soundLength = [&]() -> TDateTime {
+        if (!spanRead && !FilePath.isEmpty()) {
+            span = WavFileLength(FilePath);
+            if (!span && length)
+                span = length(FilePath);
+            if (span && !(*span >= 0 && *span < 366))
+                span.reset();
+            spanRead = true;
+        }
+        return span.value_or(0);
+    };
+    if (!check.StartRead) {
+        std::optional<TDateTime> start = StartFromFileName(FileName);
+        if (start && *start < Year2000)
+            start.reset();
+        if (!start && !FilePath.isEmpty()) {
+            // The file was last written when the record ended.
+            const QDateTime modified = QFileInfo(FilePath).lastModified();
+            if (modified.isValid()) {
+                const TDateTime end = ToDateTime(modified);
+                if (end - soundLength() >= Year2000)
+                    start = end - soundLength();
+            }
+        }
+        if (!start && folderDay && *folderDay >= Year2000)
+            start = *folderDay;
+        // Never a day of the last century: retention would take the record at once.
+        Start = start.value_or(Clock().Now());
+    }
+    if (!check.StopRead)
+        Stop = Start + soundLength();
 }
 
 QStringList TJournalRec::DescriptionLines() const {

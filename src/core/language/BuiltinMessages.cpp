@@ -124,6 +124,11 @@ constexpr std::array kBuiltinMessages = {
     // The sound of a running record stopped arriving (the sound server or the device failed):
     // seconds without sound, the cause. The record is stored and started again when sound returns.
     TBuiltinMessage{"CaptureLost", "Нет звука с устройства записи %s сек., запись прервана: %s"},
+
+    // A description file of a stored record could not be used; it was kept under this name and
+    // its sound file stays listed.
+    TBuiltinMessage{"DescriptionDamaged",
+                    "Файл описания записи повреждён и отложен как %s. Запись остаётся в журнале."},
 };
 
 } // namespace
