@@ -43,31 +43,25 @@ void TEventLog::WriteEvent(TEventKind kind, const QString& text, bool showDialog
 
 namespace {
 
-// The locales to read a day file's times in: the archive's, then those whose month name its
-// folder carries.
-QList<QLocale> LocalesOfLogFile(const QString& path) {
-    QList<QLocale> locales{ArchiveLocale()};
+// The locales to read a day file's times in: those whose month name its folder carries,
+// after the archive's (which has been tried first).
+QList<QLocale> OtherLocalesOfLogFile(const QString& path) {
+    QList<QLocale> locales;
     const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    if (parts.size() >= 2) {
-        if (const std::optional<TMonthSpelling> month = MonthOfName(parts[parts.size() - 2])) {
-            QSet<QString> ways{locales.constFirst().timeFormat(QLocale::LongFormat)};
-            for (const QLocale& locale : month->Locales) {
-                const QString way = locale.timeFormat(QLocale::LongFormat);
-                if (!ways.contains(way)) {
-                    ways.insert(way);
-                    locales.append(locale);
-                }
-            }
+    if (parts.size() < 2)
+        return locales;
+    const std::optional<TMonthSpelling> month = MonthOfName(parts[parts.size() - 2]);
+    if (!month)
+        return locales;
+    QSet<QString> ways{ArchiveLocale().timeFormat(QLocale::LongFormat)};
+    for (const QLocale& locale : month->Locales) {
+        const QString way = locale.timeFormat(QLocale::LongFormat);
+        if (!ways.contains(way)) {
+            ways.insert(way);
+            locales.append(locale);
         }
     }
     return locales;
-}
-
-std::optional<TDateTime> ReadTimeIn(const QString& text, const QList<QLocale>& locales) {
-    for (const QLocale& locale : locales)
-        if (const auto time = ReadLocaleTime(text, locale))
-            return time;
-    return std::nullopt;
 }
 
 } // namespace
@@ -76,7 +70,17 @@ TEventLogContents ReadEventLog(const QString& path) {
     TEventLogContents contents;
     if (!QFileInfo(path).isFile())
         return contents;
-    const QList<QLocale> locales = LocalesOfLogFile(path);
+    std::optional<QList<QLocale>> others; // worked out on the first time the archive's misreads
+    const auto readTime = [&](const QString& text) -> std::optional<TDateTime> {
+        if (const auto time = ReadLocaleTime(text))
+            return time;
+        if (!others)
+            others = OtherLocalesOfLogFile(path);
+        for (const QLocale& locale : std::as_const(*others))
+            if (const auto time = ReadLocaleTime(text, locale))
+                return time;
+        return std::nullopt;
+    };
     TDateTime currentTime = 0;
     QString currentText;
     QString pendingKind;
@@ -91,7 +95,7 @@ TEventLogContents ReadEventLog(const QString& path) {
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1);
         if (key.compare(u"MessTime", Qt::CaseInsensitive) == 0) {
-            const auto time = ReadTimeIn(value, locales);
+            const auto time = readTime(value);
             if (!time) {
                 contents.Error = QStringLiteral("'%1' is not a valid time").arg(value.trimmed());
                 return contents;

@@ -31,7 +31,13 @@ std::optional<TDateTime> ReadDescriptionDate(const QString& text, const QLocale&
         return date;
     // Short dates and times may hold blanks themselves, so the border between them is one of
     // the first blanks: no more than the date format has, and one more.
-    const qsizetype formatBlanks = locale.dateFormat(QLocale::ShortFormat).count(u' ');
+    thread_local QLocale blanksOf = QLocale::c();
+    thread_local qsizetype blanks = QLocale::c().dateFormat(QLocale::ShortFormat).count(u' ');
+    if (!(blanksOf == locale)) {
+        blanksOf = locale;
+        blanks = locale.dateFormat(QLocale::ShortFormat).count(u' ');
+    }
+    const qsizetype formatBlanks = blanks;
     int tried = 0;
     for (qsizetype blank = value.indexOf(u' '); blank > 0 && tried <= formatBlanks;
          blank = value.indexOf(u' ', blank + 1), ++tried) {

@@ -29,11 +29,17 @@ std::optional<QStringList> ReadBoundedLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    if (file.size() > LargestDescriptionFile)
-        return QStringList();
-    QByteArray data = file.read(LargestDescriptionFile + 1);
-    if (data.size() > LargestDescriptionFile)
-        return QStringList();
+    // A small buffer serves the usual file in one read; more is read only up to the bound.
+    char head[4096];
+    const qint64 got = file.read(head, sizeof head);
+    if (got < 0)
+        return std::nullopt;
+    QByteArray data(head, got);
+    if (got == qint64(sizeof head)) {
+        data += file.read(LargestDescriptionFile + 1 - got);
+        if (data.size() > LargestDescriptionFile)
+            return QStringList();
+    }
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
     QStringList lines = QString::fromUtf8(data).split(u'\n');
@@ -49,7 +55,8 @@ const TDateTime Year2000 = EncodeDate(2000, 1, 1);
 // A date read from a file is believed only from the year 2000 on: 30 December 1899 and the like
 // come from damage, and retention would delete such a record at once.
 bool Believable(TDateTime value, std::optional<TDateTime> folderDay) {
-    if (value < Year2000 || value >= EncodeDate(10000, 1, 1))
+    static const TDateTime year10000 = EncodeDate(10000, 1, 1);
+    if (value < Year2000 || value >= year10000)
         return false;
     // A record lies in the folder of the day it was finished, which is its start day or a
     // little later.

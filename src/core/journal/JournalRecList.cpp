@@ -110,38 +110,55 @@ bool IsSoundFileName(const QString& name) {
 // carries, for dates the archive's locale cannot read.
 struct TFolderFacts {
     std::optional<TDateTime> Day;
-    QList<QLocale> Locales;
+    QString MonthFolder; // the folder's month name, when it is one
+
+    // The archive's locale, then those that spell the month folder so; worked out only for a
+    // date the archive's locale cannot read.
+    const QList<QLocale>& Locales() {
+        if (FLocales)
+            return *FLocales;
+        FLocales = QList<QLocale>{ArchiveLocale()};
+        const std::optional<TMonthSpelling> month =
+            MonthFolder.isEmpty() ? std::nullopt : MonthOfName(MonthFolder);
+        if (!month)
+            return *FLocales;
+        // Locales that write dates alike read them alike: each way of writing is tried once.
+        const auto wayOf = [](const QLocale& locale) {
+            return locale.dateFormat(QLocale::ShortFormat) + u'|' +
+                   locale.timeFormat(QLocale::LongFormat);
+        };
+        QSet<QString> ways{wayOf(FLocales->constFirst())};
+        for (const QLocale& locale : month->Locales) {
+            if (!ways.contains(wayOf(locale))) {
+                ways.insert(wayOf(locale));
+                FLocales->append(locale);
+            }
+        }
+        return *FLocales;
+    }
+
+private:
+    std::optional<QList<QLocale>> FLocales;
 };
 
 TFolderFacts FactsOf(const QString& folder) {
     TFolderFacts facts;
-    facts.Locales.append(ArchiveLocale());
     const QStringList parts = folder.split(u'/', Qt::SkipEmptyParts);
     if (parts.size() < 3)
         return facts;
     const QString& year = parts[parts.size() - 3];
     const QString& day = parts[parts.size() - 1];
-    const std::optional<TMonthSpelling> month = MonthOfName(parts[parts.size() - 2]);
+    const std::optional<int> month = MonthNumberOfName(parts[parts.size() - 2]);
     bool yearOk = false;
     bool dayOk = false;
     const int y = year.size() == 4 ? year.toInt(&yearOk) : 0;
     const int d = day.size() == 2 ? day.toInt(&dayOk) : 0;
     if (!month || !yearOk || !dayOk)
         return facts;
-    const QDate date(y, month->Month, d);
+    facts.MonthFolder = parts[parts.size() - 2];
+    const QDate date(y, *month, d);
     if (date.isValid())
         facts.Day = ToDateTime(date);
-    // Locales that write dates alike read them alike: each way of writing is tried once.
-    QSet<QString> ways{facts.Locales.constFirst().dateFormat(QLocale::ShortFormat) + u'|' +
-                       facts.Locales.constFirst().timeFormat(QLocale::LongFormat)};
-    for (const QLocale& locale : month->Locales) {
-        const QString way =
-            locale.dateFormat(QLocale::ShortFormat) + u'|' + locale.timeFormat(QLocale::LongFormat);
-        if (!ways.contains(way)) {
-            ways.insert(way);
-            facts.Locales.append(locale);
-        }
-    }
     return facts;
 }
 
@@ -178,10 +195,10 @@ QList<TJournalLoadReport> TJournalRecList::LoadFromFolder(const QString& folder,
             sounds.append(path);
     }
     std::sort(descriptions.begin(), descriptions.end());
-    std::sort(sounds.begin(), sounds.end());
+    const QSet<QString> found(sounds.cbegin(), sounds.cend());
 
     QHash<QString, TFolderFacts> folders;
-    const auto factsOf = [&folders](const QString& path) -> const TFolderFacts& {
+    const auto factsOf = [&folders](const QString& path) -> TFolderFacts& {
         const QString dir = FolderOf(path);
         auto found = folders.find(dir);
         if (found == folders.end())
@@ -191,12 +208,17 @@ QList<TJournalLoadReport> TJournalRecList::LoadFromFolder(const QString& folder,
 
     QSet<QString> listed;
     for (const QString& path : std::as_const(descriptions)) {
-        const TFolderFacts& facts = factsOf(path);
+        TFolderFacts& facts = factsOf(path);
         auto record = std::make_shared<TJournalRec>();
-        const TDescriptionCheck check = record->ReadDescription(path, facts.Locales, facts.Day);
-        const bool soundThere = check.NameUsable && IsSoundFileName(record->FileName) &&
-                                QFileInfo(record->FilePath).isFile();
-        if (check.Readable && check.NameUsable && !QFileInfo::exists(record->FilePath)) {
+        const QList<QLocale> archive{ArchiveLocale()};
+        TDescriptionCheck check = record->ReadDescription(path, archive, facts.Day);
+        // Written under another locale: read again in those the month folder's name suggests.
+        if (check.Readable && !check.DatesRead && facts.Locales().size() > 1)
+            check = record->ReadDescription(path, facts.Locales(), facts.Day);
+        // The walk has seen every sound file; only a name it has not seen needs a look.
+        const bool soundThere = check.NameUsable && found.contains(record->FilePath);
+        if (check.Readable && check.NameUsable && !soundThere &&
+            !QFileInfo::exists(record->FilePath)) {
             // The sound is gone; its description is of no use any more.
             QFile::remove(path);
             continue;
@@ -217,10 +239,10 @@ QList<TJournalLoadReport> TJournalRecList::LoadFromFolder(const QString& folder,
             FItems.append(std::move(record));
         }
     }
-    // Sound files without a usable description.
+    // Sound files without a usable description, in name order.
+    sounds.removeIf([&listed](const QString& path) { return listed.contains(path); });
+    std::sort(sounds.begin(), sounds.end());
     for (const QString& path : std::as_const(sounds)) {
-        if (listed.contains(path))
-            continue;
         const TFolderFacts& facts = factsOf(path);
         auto record = std::make_shared<TJournalRec>();
         const QString inf = InfFileNameOf(path);

@@ -75,8 +75,7 @@ QStringList MonthFoldersIn(const QString& yearFolder, int month) {
             folders.prepend(yearFolder + name + u'/');
             continue;
         }
-        const std::optional<TMonthSpelling> spelling = MonthOfName(name);
-        if (spelling && spelling->Month == month)
+        if (MonthNumberOfName(name) == month)
             folders.append(yearFolder + name + u'/');
     }
     return folders;

@@ -199,6 +199,19 @@ void SetArchiveLocale(const std::optional<QLocale>& locale) {
     state.Locale = locale;
 }
 
+std::optional<int> MonthNumberOfName(const QString& name) {
+    const QString folded = name.trimmed().toCaseFolded();
+    if (folded.isEmpty())
+        return std::nullopt;
+    for (const QLocale& locale : {ArchiveLocale(), QLocale::system()})
+        for (int month = 1; month <= 12; ++month)
+            if (locale.standaloneMonthName(month, QLocale::LongFormat).toCaseFolded() == folded ||
+                locale.monthName(month, QLocale::LongFormat).toCaseFolded() == folded)
+                return month;
+    const std::optional<TMonthSpelling> spelling = MonthOfName(name);
+    return spelling ? std::optional<int>(spelling->Month) : std::nullopt;
+}
+
 std::optional<TMonthSpelling> MonthOfName(const QString& name) {
     const QString folded = name.trimmed().toCaseFolded();
     if (folded.isEmpty())

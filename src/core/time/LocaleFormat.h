@@ -58,6 +58,8 @@ struct TMonthSpelling {
     QList<QLocale> Locales;
 };
 std::optional<TMonthSpelling> MonthOfName(const QString& name);
+// The month alone; cheap for the archive's and the process's own spelling.
+std::optional<int> MonthNumberOfName(const QString& name);
 // Full weekday name for Qt's day of week (1 = Monday ... 7 = Sunday).
 QString WeekdayName(int dayOfWeek);
 

@@ -78,15 +78,14 @@ public:
             if (!names.contains(locale.name()))
                 names.append(locale.name());
         std::sort(names.begin() + 1, names.end());
+        // Qt's own (English) names: the list reads the same whatever the interface language.
         for (const QString& name : std::as_const(names)) {
             const QLocale locale(name);
-            const QString native = locale.nativeLanguageName();
-            addItem(native.isEmpty()
+            addItem(locale.language() == QLocale::C
                         ? name
-                        : name + QStringLiteral(" - ") + native +
-                              (locale.nativeTerritoryName().isEmpty()
-                                   ? QString()
-                                   : QStringLiteral(" (") + locale.nativeTerritoryName() + u')'),
+                        : QStringLiteral("%1 - %2 (%3)")
+                              .arg(name, QLocale::languageToString(locale.language()),
+                                   QLocale::territoryToString(locale.territory())),
                     name);
         }
         connect(this, &QComboBox::activated, this, [this](int index) {
