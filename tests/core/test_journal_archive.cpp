@@ -179,6 +179,10 @@ TEST_F(ArchiveTest, SoundFilesWithoutADescriptionAreListed) {
     write(folder + QStringLiteral("x.inf.bad"), "x");
     QDir().mkpath(Storage() + QStringLiteral("TxtLog/2026/Декабрь"));
     write(Storage() + QStringLiteral("TxtLog/2026/Декабрь/notes.txt"), "x");
+    // Files outside the day folders are the operator's own.
+    write(Storage() + QStringLiteral("readme.txt"), "x");
+    QDir().mkpath(Storage() + QStringLiteral("Record/2026"));
+    write(Storage() + QStringLiteral("Record/2026/list.txt"), "x");
 
     const QList<TJournalLoadReport> reports =
         Journal.LoadFromFolder(Storage(), [&](const QString& path) -> std::optional<TDateTime> {

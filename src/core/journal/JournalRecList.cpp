@@ -239,11 +239,14 @@ QList<TJournalLoadReport> TJournalRecList::LoadFromFolder(const QString& folder,
             FItems.append(std::move(record));
         }
     }
-    // Sound files without a usable description, in name order.
+    // Sound files of day folders without a usable description, in name order.
     sounds.removeIf([&listed](const QString& path) { return listed.contains(path); });
     std::sort(sounds.begin(), sounds.end());
     for (const QString& path : std::as_const(sounds)) {
         const TFolderFacts& facts = factsOf(path);
+        // Only day folders hold records; other files of the tree are the operator's own.
+        if (!facts.Day)
+            continue;
         auto record = std::make_shared<TJournalRec>();
         const QString inf = InfFileNameOf(path);
         record->InfFileName =

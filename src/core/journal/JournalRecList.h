@@ -48,9 +48,10 @@ public:
     // Rebuilds the list from the folder and its subfolders (hidden files included, the
     // "TxtLog" tree left out), in name order, then sorts. A description file ("*.inf", any
     // letter case) whose sound file exists gives a record; one whose sound file is missing is
-    // deleted from disk; a damaged one is put aside and reported. Every sound file (any file
-    // that is no description file, ".inf.bad" or ".log") without a usable description is
-    // listed all the same, its times taken from the file (TJournalRec::FillTimesFromSound).
+    // deleted from disk; a damaged one is put aside and reported. Every sound file of a day
+    // folder ("yyyy/Month/dd/"; any file that is no description file, ".inf.bad" or ".log")
+    // without a usable description is listed all the same, its times taken from the file
+    // (TJournalRec::FillTimesFromSound).
     // Dates are read in the archive's locale, then in those whose month name the day folder
     // carries. The length reader tells the length of files that are not WAV.
     QList<TJournalLoadReport> LoadFromFolder(const QString& folder,
