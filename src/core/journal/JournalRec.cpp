@@ -137,42 +137,49 @@ TDescriptionCheck TJournalRec::ReadDescription(const QString& path, const QList<
     return check;
 }
 
+namespace {
+
+// The sound file's length as a span of days; 0 when it cannot be told or makes no sense.
+TDateTime SoundLength(const QString& path, const TSoundLengthReader& length) {
+    if (path.isEmpty())
+        return 0;
+    std::optional<TDateTime> span = WavFileLength(path);
+    if (!span && length)
+        span = length(path);
+    const TDateTime value = span.value_or(0);
+    return value >= 0 && value < 366 ? value : 0;
+}
+
+// The first believable start the sound file tells, or nothing: its name, else its last write
+// (when the record ended) less its length, else the folder's day.
+std::optional<TDateTime> StartOfSound(const QString& name, const QString& path,
+                                      TDateTime soundLength, std::optional<TDateTime> folderDay) {
+    if (const std::optional<TDateTime> named = StartFromFileName(name); named && *named >= Year2000)
+        return named;
+    if (!path.isEmpty()) {
+        const QDateTime modified = QFileInfo(path).lastModified();
+        if (modified.isValid() && ToDateTime(modified) - soundLength >= Year2000)
+            return ToDateTime(modified) - soundLength;
+    }
+    if (folderDay && *folderDay >= Year2000)
+        return folderDay;
+    return std::nullopt;
+}
+
+} // namespace
+
 void TJournalRec::FillTimesFromSound(const TDescriptionCheck& check,
                                      const TSoundLengthReader& length,
                                      std::optional<TDateTime> folderDay) {
-    std::optional<TDateTime> span;
-    bool spanRead = false;
-    const auto soundLength = [&]() -> TDateTime {
-        if (!spanRead && !FilePath.isEmpty()) {
-            span = WavFileLength(FilePath);
-            if (!span && length)
-                span = length(FilePath);
-            if (span && !(*span >= 0 && *span < 366))
-                span.reset();
-            spanRead = true;
-        }
-        return span.value_or(0);
-    };
+    if (check.StartRead && check.StopRead)
+        return;
+    const TDateTime span = SoundLength(FilePath, length);
     if (!check.StartRead) {
-        std::optional<TDateTime> start = StartFromFileName(FileName);
-        if (start && *start < Year2000)
-            start.reset();
-        if (!start && !FilePath.isEmpty()) {
-            // The file was last written when the record ended.
-            const QDateTime modified = QFileInfo(FilePath).lastModified();
-            if (modified.isValid()) {
-                const TDateTime end = ToDateTime(modified);
-                if (end - soundLength() >= Year2000)
-                    start = end - soundLength();
-            }
-        }
-        if (!start && folderDay && *folderDay >= Year2000)
-            start = *folderDay;
         // Never a day of the last century: retention would take the record at once.
-        Start = start.value_or(Clock().Now());
+        Start = StartOfSound(FileName, FilePath, span, folderDay).value_or(Clock().Now());
     }
     if (!check.StopRead)
-        Stop = Start + soundLength();
+        Stop = Start + span;
 }
 
 QStringList TJournalRec::DescriptionLines() const {
