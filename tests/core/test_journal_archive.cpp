@@ -330,7 +330,10 @@ TEST_F(ArchiveTest, MonthFoldersOfTwoSpellingsAreOneMonth) {
     const TArchiveLocaleGuard archive(QLocale::c());
     Journal.LoadFromFolder(Storage());
     ASSERT_EQ(Journal.RecordsOfDay(day).size(), 2);
-    EXPECT_EQ(Settings->RecordFolders(day).size(), 2);
+    EXPECT_EQ(QDir(Storage() + QStringLiteral("Record/2026"))
+                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                  .size(),
+              2);
     const TEventLogContents events = ReadEventLogs(Events.LogFilesOf(day));
     ASSERT_EQ(events.Lines.size(), 2);
     EXPECT_EQ(events.Lines[0].Text, Russian.name());

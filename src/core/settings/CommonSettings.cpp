@@ -194,15 +194,6 @@ QString TSettings::YearFolder(const QString& tree, double moment) const {
            u'/';
 }
 
-QStringList TSettings::RecordFolders(double day) const {
-    QStringList folders;
-    const QString dd = FormatDateTime(QStringLiteral("dd"), day) + u'/';
-    for (const QString& month :
-         MonthFoldersIn(YearFolder(QStringLiteral("Record/"), day), ToQDate(day).month()))
-        folders.append(month + dd);
-    return folders;
-}
-
 QStringList TSettings::LogFiles(double day) const {
     QStringList files;
     const QString name = FormatDateTime(QStringLiteral("yyyymmdd"), day) + QStringLiteral(".log");

@@ -90,9 +90,6 @@ public:
     QString RecordFolder(double moment) const;
     // StorageFolder + "TxtLog/yyyy/Month/" of the moment, Month chosen the same way.
     QString TxtLogFolder(double moment) const;
-    // The day's record folders under every spelling of its month present (the archive
-    // locale's first); a folder may not exist.
-    QStringList RecordFolders(double day) const;
     // The day's existing event log files under every spelling of its month.
     QStringList LogFiles(double day) const;
 
