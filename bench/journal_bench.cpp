@@ -1,5 +1,6 @@
 // Loading a journal of 20 000 description files against reading the same files raw, and a
-// refresh of the journal page for a day with 288 records (5-minute blocks), in one run.
+// refresh of the journal page for a day with 288 records (5-minute blocks), in one run; then
+// the same load by a process whose archive locale is another.
 #include "journal/JournalRec.h"
 #include "journal/JournalRecList.h"
 #include "time/Clock.h"
@@ -71,10 +72,27 @@ int main(int argc, char** argv) {
     window.JournalPage()->RefreshJournal();
     const double refreshMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 
+    // The same archive read by a process whose archive locale is another: every date is read
+    // a second time, in the locales the month folders' names suggest.
+    const qint64 loaded = window.Journal().Count();
+    SetArchiveLocale(QLocale(QLocale::German, QLocale::Germany));
+    timer.restart();
+    window.JournalPage()->LoadJournal();
+    const double otherMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const qint64 otherLoaded = window.Journal().Count();
+    qint64 putAside = 0;
+    for (const TJournalRecPtr& record : window.Journal().Snapshot())
+        putAside += record->InfFileName.endsWith(QStringLiteral(".bad")) ? 1 : 0;
+    SetArchiveLocale(std::nullopt);
+
     std::printf("description files: %d (%lld bytes), records loaded: %lld\n", count,
-                static_cast<long long>(bytes), static_cast<long long>(window.Journal().Count()));
+                static_cast<long long>(bytes), static_cast<long long>(loaded));
     std::printf("raw read:     %.0f ms\n", rawMs);
     std::printf("journal load: %.0f ms, ratio %.2f (goal: at most 2)\n", loadMs, loadMs / rawMs);
     std::printf("refresh of a day with 288 records: %.1f ms (goal: under 50 ms)\n", refreshMs);
+    std::printf("journal load under another archive locale: %.0f ms, ratio %.2f, records %lld, "
+                "descriptions put aside %lld\n",
+                otherMs, otherMs / rawMs, static_cast<long long>(otherLoaded),
+                static_cast<long long>(putAside));
     return 0;
 }

@@ -117,6 +117,14 @@ void TAuravox::LoadSettingsSteps(TSettingsDamage& damage) {
             damage.UnreadableKeys.append(key);
     }
     damage.CheckLines(ini);
+    // A locale chosen now is kept at once, so a restart under another locale reads the same
+    // archive. A damaged file is left to the next save, which first keeps it aside as it was.
+    if (Settings().LoadArchiveLocale(ini) && damage.IsEmpty()) {
+        TIniFile32 stored(Settings().SettingsFile, false);
+        Settings().SaveArchiveLocale(stored);
+        if (!stored.Save())
+            ReportErrorEvent(stored.LastError());
+    }
     const int width = ini.ReadInteger(Section, QStringLiteral("FormWidth"), 0);
     const int height = ini.ReadInteger(Section, QStringLiteral("FormHeight"), 0);
     if (width >= minimumWidth() && height >= minimumHeight() && width <= 20000 && height <= 20000) {
@@ -190,6 +198,7 @@ bool TAuravox::SaveSettingsSteps() {
                     [&ini](const QString& key) { return IsUnreadable(ini, key); }))
         ini.MarkDamaged();
     storage.Save(ini);
+    Settings().SaveArchiveLocale(ini);
     const QRect frame = normalGeometry().isValid() ? normalGeometry() : geometry();
     ini.WriteInteger(Section, QStringLiteral("FormLeft"), frame.x());
     ini.WriteInteger(Section, QStringLiteral("FormTop"), frame.y());

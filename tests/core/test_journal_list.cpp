@@ -139,26 +139,41 @@ TEST(JournalList, LoadFromFolderKeepsRecordsWithSoundAndDropsTheRest) {
     root.Write(QStringLiteral("Record/2017/Декабрь/10/.x.INF"),
                "FileName=.x.mp3\r\nStart=10.12.2017 23:30:00\r\nStop=11.12.2017 00:30:00\r\n"
                "Description=Night\r\n");
-    // Unreadable dates and no moment in the name: start 0, sorts first.
+    // Unreadable dates and no moment in the name: the start is when the sound was written.
     root.Write(QStringLiteral("Record/news.mp3"), "s");
     root.Write(QStringLiteral("Record/news.inf"), "FileName=news.mp3\r\nStart=12/11/17\r\n");
 
     TJournalRecList list;
     list.Add(Rec(At(1, 0), At(2, 0), "stale"));
-    list.LoadFromFolder(root.Path());
-    ASSERT_EQ(list.Count(), 4);
+    const QList<TJournalLoadReport> reports = list.LoadFromFolder(root.Path());
+    // Damaged descriptions are put aside, and their sound files stay listed.
+    ASSERT_EQ(list.Count(), 6);
     const QList<TJournalRecPtr> records = list.Snapshot();
-    EXPECT_EQ(records[0]->FileName, QStringLiteral("news.mp3"));
-    EXPECT_EQ(records[0]->Start, 0.0);
-    EXPECT_EQ(records[1]->Description, QStringLiteral("Night"));
-    EXPECT_EQ(records[2]->FilePath, root.Path() + day + QStringLiteral("20171211-063000.mp3"));
-    EXPECT_EQ(records[2]->Start, At(6, 30));
-    EXPECT_EQ(records[3]->InfFileName, good);
-    EXPECT_EQ(records[3]->Description, QStringLiteral("Morning"));
+    EXPECT_EQ(records[0]->Description, QStringLiteral("Night"));
+    EXPECT_EQ(records[1]->FilePath, root.Path() + day + QStringLiteral("20171211-063000.mp3"));
+    EXPECT_EQ(records[1]->Start, At(6, 30));
+    EXPECT_EQ(records[1]->InfFileName, damaged + QStringLiteral(".bad"));
+    EXPECT_EQ(records[2]->InfFileName, good);
+    EXPECT_EQ(records[2]->Description, QStringLiteral("Morning"));
+    EXPECT_EQ(records[3]->Start, At(9, 0));
+    EXPECT_EQ(records[4]->Start, At(9, 10));
+    EXPECT_EQ(records[5]->FileName, QStringLiteral("news.mp3"));
+    EXPECT_GE(records[5]->Start, EncodeDate(2000, 1, 1));
 
-    for (const QString& gone : {orphan, noName, emptyName})
-        EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(damaged));
+    EXPECT_FALSE(QFileInfo::exists(orphan));
+    QStringList put;
+    for (const TJournalLoadReport& report : reports)
+        put.append(report.KeptAs);
+    put.sort();
+    QStringList expected;
+    for (const QString& bad :
+         {noName, emptyName, damaged, root.Path() + QStringLiteral("Record/news.inf")}) {
+        EXPECT_FALSE(QFileInfo::exists(bad)) << bad.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(bad + QStringLiteral(".bad"))) << bad.toStdString();
+        expected.append(bad + QStringLiteral(".bad"));
+    }
+    expected.sort();
+    EXPECT_EQ(put, expected);
     EXPECT_TRUE(QFileInfo::exists(root.Path() + day + QStringLiteral("20171211-090000.mp3")));
 
     list.LoadFromFolder(root.Path() + QStringLiteral("missing/"));

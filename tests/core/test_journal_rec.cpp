@@ -228,14 +228,23 @@ TEST(JournalDescriptionFile, UnreadableDatesFallBackOnTheSoundFile) {
          EncodeDateTime(2017, 12, 11, 5, 0, 0) + SecondsToDays(2.5)},
         {"not a WAV: length 0", "20171211-060708.mp3", "ID3 not a wave", "Start=?\r\n", named,
          named},
-        {"no moment in the name", "news.wav", wav25, "Start=12/11/17\r\n", 0, SecondsToDays(2.5)},
-        {"invalid moment in the name", "20171311-060708.mp3", "x", "", 0, 0},
+        // No moment in the name: the file was last written when the record ended.
+        {"no moment in the name", "news.wav", wav25, "Start=12/11/17\r\n", -1, SecondsToDays(2.5)},
+        {"invalid moment in the name", "20171311-060708.mp3", "x", "", -1, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         avtest::TTempFolder root;
         const TJournalRec rec = ReadRecord(root, "FileName=" + c.Sound.toUtf8() + "\r\n" + c.Lines,
                                            c.Sound, c.SoundBytes);
+        if (c.Start < 0) {
+            const TDateTime written = ToDateTime(QFileInfo(rec.FilePath).lastModified());
+            EXPECT_NEAR(rec.Start, written - c.Stop, 2 / SecondsPerDay)
+                << DateTimeText(rec.Start).toStdString();
+            EXPECT_NEAR(rec.Stop, written, 2 / SecondsPerDay)
+                << DateTimeText(rec.Stop).toStdString();
+            continue;
+        }
         EXPECT_TRUE(SameMoment(rec.Start, c.Start)) << DateTimeText(rec.Start).toStdString();
         EXPECT_TRUE(SameMoment(rec.Stop, c.Stop)) << DateTimeText(rec.Stop).toStdString();
     }

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 namespace av {
 
@@ -65,10 +68,46 @@ void TEventLog::WriteEvent(TEventKind kind, const QString& text, bool showDialog
     FSink(TEventList::Live, {kind, now, text, showDialog});
 }
 
+namespace {
+
+// The locales to read a day file's times in: those whose month name its folder carries,
+// after the archive's (which has been tried first).
+QList<QLocale> OtherLocalesOfLogFile(const QString& path) {
+    QList<QLocale> locales;
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return locales;
+    const std::optional<TMonthSpelling> month = MonthOfName(parts[parts.size() - 2]);
+    if (!month)
+        return locales;
+    QSet<QString> ways{ArchiveLocale().timeFormat(QLocale::LongFormat)};
+    for (const QLocale& locale : month->Locales) {
+        const QString way = locale.timeFormat(QLocale::LongFormat);
+        if (!ways.contains(way)) {
+            ways.insert(way);
+            locales.append(locale);
+        }
+    }
+    return locales;
+}
+
+} // namespace
+
 TEventLogContents ReadEventLog(const QString& path) {
     TEventLogContents contents;
     if (!QFileInfo(path).isFile())
         return contents;
+    std::optional<QList<QLocale>> others; // worked out on the first time the archive's misreads
+    const auto readTime = [&](const QString& text) -> std::optional<TDateTime> {
+        if (const auto time = ReadLocaleTime(text))
+            return time;
+        if (!others)
+            others = OtherLocalesOfLogFile(path);
+        for (const QLocale& locale : std::as_const(*others))
+            if (const auto time = ReadLocaleTime(text, locale))
+                return time;
+        return std::nullopt;
+    };
     TDateTime currentTime = 0;
     QString currentText;
     QString pendingKind;
@@ -83,7 +122,7 @@ TEventLogContents ReadEventLog(const QString& path) {
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1);
         if (key.compare(u"MessTime", Qt::CaseInsensitive) == 0) {
-            const auto time = ReadLocaleTime(value);
+            const auto time = readTime(value);
             if (!time) {
                 contents.Error = QStringLiteral("'%1' is not a valid time").arg(value.trimmed());
                 return contents;
@@ -101,6 +140,29 @@ TEventLogContents ReadEventLog(const QString& path) {
     if (!pendingKind.isEmpty())
         addPending();
     return contents;
+}
+
+} // namespace av
+
+namespace av {
+
+TEventLogContents ReadEventLogs(const QStringList& paths) {
+    TEventLogContents all;
+    for (const QString& path : paths) {
+        TEventLogContents one = ReadEventLog(path);
+        all.Lines += one.Lines;
+        if (all.Error.isEmpty())
+            all.Error = one.Error;
+    }
+    // Two files of one day (written under two locales' month names) interleave by time.
+    if (paths.size() > 1)
+        std::stable_sort(all.Lines.begin(), all.Lines.end(),
+                         [](const TEventLine& a, const TEventLine& b) { return a.Time < b.Time; });
+    return all;
+}
+
+QStringList TEventLog::LogFilesOf(TDateTime day) const {
+    return FSettings.LogFiles(day);
 }
 
 } // namespace av

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -46,6 +47,9 @@ public:
 
     // Day file of a moment: TxtLogFolder + "yyyymmdd.log".
     QString LogFileOf(TDateTime moment) const;
+    // The day's existing files under every spelling of its month folder (processes under
+    // other locales may have written some).
+    QStringList LogFilesOf(TDateTime day) const;
 
     // Asked before each write to the day file: while it says no (the storage disk is gone),
     // lines are kept in memory and written, in order, with the first event after it says yes
@@ -69,6 +73,10 @@ struct TEventLogContents {
     QList<TEventLine> Lines;
     QString Error;
 };
+// Times are read in the archive's locale, then in those whose month name the file's folder
+// carries.
 TEventLogContents ReadEventLog(const QString& path);
+// The events of several files of one day, ordered by time (equal times in file order).
+TEventLogContents ReadEventLogs(const QStringList& paths);
 
 } // namespace av

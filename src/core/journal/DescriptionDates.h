@@ -2,6 +2,7 @@
 
 #include "time/DateTime.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -15,6 +16,8 @@ QString DescriptionDateText(TDateTime value);
 // Reads a date, or a date and a time, written by the locale's conventions (short date; long or
 // short time). Nothing when the text is not such a date. A two-digit year is put in the century
 // that brings it within 50 years of the current year, since Qt alone would read "17" as 1917.
+// Read in the archive's locale, or in the given one. A text too long to be a date is none.
 std::optional<TDateTime> ReadDescriptionDate(const QString& text);
+std::optional<TDateTime> ReadDescriptionDate(const QString& text, const QLocale& locale);
 
 } // namespace av

@@ -2,13 +2,36 @@
 
 #include "time/DateTime.h"
 
+#include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace av {
 
 // The encoder name of a record stored uncompressed.
 inline constexpr char16_t UncompressedEncoderName[] = u"Wave PCM";
+
+// A description file is a few hundred bytes; one far larger is damaged and is not read.
+inline constexpr qint64 LargestDescriptionFile = 64 * 1024;
+
+// The length of a sound file as a span of days, nothing when it cannot be told. The journal
+// reads WAV headers itself; other formats need the audio layer, which hands in such a reader.
+using TSoundLengthReader = std::function<std::optional<TDateTime>(const QString& path)>;
+
+// What reading a description file found usable.
+struct TDescriptionCheck {
+    bool Readable = false;   // it could be read and holds a known key
+    bool NameUsable = false; // FileName is a bare name
+    bool StartRead = false;  // Start was there and read as a believable date
+    bool StopRead = false;   // Stop was there and read
+    bool DatesRead = false;  // Start read, and Stop too unless it was missing
+
+    bool Usable() const { return Readable && NameUsable && DatesRead; }
+};
 
 // A stored record: a sound file in a day folder of the storage tree and its description file
 // (".inf") beside it. Filled by finishing or read from the description file; not changed once
@@ -27,13 +50,25 @@ public:
     // Reads a description file; false, with nothing changed, when it does not exist. Lines are
     // split at the first "="; keys in any case and order, the last one counting; nothing
     // trimmed; unknown keys ignored; a missing key leaves a text empty.
-    // A "Start" that is missing or cannot be read under the current locale is taken from the
-    // sound file's name ("yyyymmdd-hhnnss..."), else it is 0. A "Stop" that is missing or
-    // cannot be read becomes Start plus the sound file's length; only WAV files tell their
-    // length cheaply, so for other files it becomes Start (length 0).
+    // Dates are read in the archive's locale. A "Start" that is missing or cannot be read (or
+    // lies before 2000) is taken from the sound file (FillTimesFromSound); a "Stop" that is
+    // missing or cannot be read becomes Start plus the sound file's length: WAV files tell it
+    // themselves, other files through the length reader, else the length is 0.
     // A FileName holding a "/" is no bare name: FilePath is then left empty, so the record
     // cannot point at a file outside its folder.
-    bool LoadFromFile(const QString& path);
+    bool LoadFromFile(const QString& path, const TSoundLengthReader& length = {});
+
+    // Reads the description file alone, without the sound file's help: dates in the first of
+    // the locales (the archive's when none are given) that reads all of them as believable
+    // dates (from 2000 on, and within the month before the folder's day when it is known).
+    // A file over LargestDescriptionFile is not read.
+    TDescriptionCheck ReadDescription(const QString& path, const QList<QLocale>& locales,
+                                      std::optional<TDateTime> folderDay = std::nullopt);
+    // Fills what the check did not read from the sound file: the start from its name
+    // ("yyyymmdd-hhnnss..."), else its modification time less its length, else the folder's
+    // day, else now, never a moment before 2000; the stop as the start plus its length.
+    void FillTimesFromSound(const TDescriptionCheck& check, const TSoundLengthReader& length,
+                            std::optional<TDateTime> folderDay);
 
     // Writes the description file (UTF-8, CR LF; folder created when missing) to the path,
     // which replaces InfFileName, or to InfFileName when the path is empty. Line breaks inside

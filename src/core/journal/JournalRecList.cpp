@@ -1,9 +1,14 @@
 #include "journal/JournalRecList.h"
 
+#include "settings/PathUtils.h"
+#include "time/LocaleFormat.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +27,15 @@ void TJournalRecList::Add(TJournalRecPtr record) {
     if (!record)
         return;
     QMutexLocker lock(&FLock);
+    // A load may have listed the sound file alone before its record was finished and added.
+    if (!record->FilePath.isEmpty()) {
+        for (TJournalRecPtr& item : FItems) {
+            if (item->FilePath == record->FilePath) {
+                item = std::move(record);
+                return;
+            }
+        }
+    }
     FItems.append(std::move(record));
 }
 
@@ -77,28 +91,174 @@ TJournalRecPtr TJournalRecList::FindByTime(TDateTime moment) const {
     return nullptr;
 }
 
-void TJournalRecList::LoadFromFolder(const QString& folder) {
+namespace {
+
+bool IsDescriptionFile(const QString& name) {
+    return name.endsWith(QStringLiteral(".inf"), Qt::CaseInsensitive);
+}
+
+// Not a sound file: description files, those put aside (".inf.bad") and what a save left
+// half-written (".inf.XXXXXX"), and event logs.
+bool IsSoundFileName(const QString& name) {
+    if (name.endsWith(QStringLiteral(".log"), Qt::CaseInsensitive))
+        return false;
+    const qsizetype inf = name.lastIndexOf(QStringLiteral(".inf"), -1, Qt::CaseInsensitive);
+    return inf < 0 || (inf + 4 < name.size() && name[inf + 4] != u'.');
+}
+
+// What a day folder ("yyyy/Month/dd/") tells: its day, and the locales whose month name it
+// carries, for dates the archive's locale cannot read.
+struct TFolderFacts {
+    std::optional<TDateTime> Day;
+    QString MonthFolder; // the folder's month name, when it is one
+
+    // The archive's locale, then those that spell the month folder so; worked out only for a
+    // date the archive's locale cannot read.
+    const QList<QLocale>& Locales() {
+        if (FLocales)
+            return *FLocales;
+        FLocales = QList<QLocale>{ArchiveLocale()};
+        const std::optional<TMonthSpelling> month =
+            MonthFolder.isEmpty() ? std::nullopt : MonthOfName(MonthFolder);
+        if (!month)
+            return *FLocales;
+        // Locales that write dates alike read them alike: each way of writing is tried once.
+        const auto wayOf = [](const QLocale& locale) {
+            return locale.dateFormat(QLocale::ShortFormat) + u'|' +
+                   locale.timeFormat(QLocale::LongFormat);
+        };
+        QSet<QString> ways{wayOf(FLocales->constFirst())};
+        for (const QLocale& locale : month->Locales) {
+            if (!ways.contains(wayOf(locale))) {
+                ways.insert(wayOf(locale));
+                FLocales->append(locale);
+            }
+        }
+        return *FLocales;
+    }
+
+private:
+    std::optional<QList<QLocale>> FLocales;
+};
+
+TFolderFacts FactsOf(const QString& folder) {
+    TFolderFacts facts;
+    const QStringList parts = folder.split(u'/', Qt::SkipEmptyParts);
+    if (parts.size() < 3)
+        return facts;
+    const QString& year = parts[parts.size() - 3];
+    const QString& day = parts[parts.size() - 1];
+    const std::optional<int> month = MonthNumberOfName(parts[parts.size() - 2]);
+    bool yearOk = false;
+    bool dayOk = false;
+    const int y = year.size() == 4 ? year.toInt(&yearOk) : 0;
+    const int d = day.size() == 2 ? day.toInt(&dayOk) : 0;
+    if (!month || !yearOk || !dayOk)
+        return facts;
+    facts.MonthFolder = parts[parts.size() - 2];
+    const QDate date(y, *month, d);
+    if (date.isValid())
+        facts.Day = ToDateTime(date);
+    return facts;
+}
+
+// Puts a damaged description file aside under ".bad", replacing one put there before.
+QString PutAside(const QString& path) {
+    const QString bad = path + QStringLiteral(".bad");
+    QFile::remove(bad);
+    return QFile::rename(path, bad) ? bad : path;
+}
+
+} // namespace
+
+QList<TJournalLoadReport> TJournalRecList::LoadFromFolder(const QString& folder,
+                                                          const TSoundLengthReader& length) {
     QMutexLocker lock(&FLock);
     FItems.clear();
+    QList<TJournalLoadReport> reports;
     // An empty folder would make the search run through the current folder instead.
     if (folder.isEmpty())
-        return;
-    QStringList found;
-    // Without QDir::CaseSensitive the pattern also matches ".INF".
-    QDirIterator it(folder, {QStringLiteral("*.inf")}, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(it.next());
-    std::sort(found.begin(), found.end());
-    for (const QString& path : found) {
+        return reports;
+    const QString root = QDir(folder).absolutePath() + u'/';
+    const QString logTree = root + QStringLiteral("TxtLog/");
+    QStringList descriptions;
+    QStringList sounds;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.startsWith(logTree))
+            continue;
+        const QString name = it.fileName();
+        if (IsDescriptionFile(name))
+            descriptions.append(path);
+        else if (IsSoundFileName(name))
+            sounds.append(path);
+    }
+    std::sort(descriptions.begin(), descriptions.end());
+    const QSet<QString> found(sounds.cbegin(), sounds.cend());
+
+    QHash<QString, TFolderFacts> folders;
+    const auto factsOf = [&folders](const QString& path) -> TFolderFacts& {
+        const QString dir = FolderOf(path);
+        auto facts = folders.find(dir);
+        if (facts == folders.end())
+            facts = folders.insert(dir, FactsOf(dir));
+        return *facts;
+    };
+
+    QSet<QString> listed;
+    for (const QString& path : std::as_const(descriptions)) {
+        TFolderFacts& facts = factsOf(path);
         auto record = std::make_shared<TJournalRec>();
-        record->LoadFromFile(path);
-        if (!record->FilePath.isEmpty() && QFileInfo(record->FilePath).isFile())
-            Add(std::move(record));
-        else
+        const QList<QLocale> archive{ArchiveLocale()};
+        TDescriptionCheck check = record->ReadDescription(path, archive, facts.Day);
+        // Written under another locale: read again in those the month folder's name suggests.
+        if (check.Readable && !check.DatesRead && facts.Locales().size() > 1)
+            check = record->ReadDescription(path, facts.Locales(), facts.Day);
+        // The walk has seen every sound file; only a name it has not seen needs a look.
+        const bool soundThere = check.NameUsable && found.contains(record->FilePath);
+        if (check.Readable && check.NameUsable && !soundThere &&
+            !QFileInfo::exists(record->FilePath)) {
+            // The sound is gone; its description is of no use any more.
             QFile::remove(path);
+            continue;
+        }
+        if (check.Usable() && soundThere) {
+            record->FillTimesFromSound(check, length, facts.Day);
+            listed.insert(record->FilePath);
+            FItems.append(std::move(record));
+            continue;
+        }
+        // Damaged: kept aside for a person to look at; its sound is listed all the same.
+        const QString bad = PutAside(path);
+        reports.append({path, bad});
+        if (soundThere && !listed.contains(record->FilePath)) {
+            record->InfFileName = bad;
+            record->FillTimesFromSound(check, length, facts.Day);
+            listed.insert(record->FilePath);
+            FItems.append(std::move(record));
+        }
+    }
+    // Sound files of day folders without a usable description, in name order.
+    sounds.removeIf([&listed](const QString& path) { return listed.contains(path); });
+    std::sort(sounds.begin(), sounds.end());
+    for (const QString& path : std::as_const(sounds)) {
+        const TFolderFacts& facts = factsOf(path);
+        // Only day folders hold records; other files of the tree are the operator's own.
+        if (!facts.Day)
+            continue;
+        auto record = std::make_shared<TJournalRec>();
+        const QString inf = InfFileNameOf(path);
+        record->InfFileName =
+            QFileInfo::exists(inf + QStringLiteral(".bad")) ? inf + QStringLiteral(".bad") : inf;
+        record->FilePath = path;
+        record->FileName = QFileInfo(path).fileName();
+        record->FillTimesFromSound(TDescriptionCheck(), length, facts.Day);
+        listed.insert(path);
+        FItems.append(std::move(record));
     }
     Sort();
+    return reports;
 }
 
 QList<TJournalRecPtr> TJournalRecList::Snapshot() const {

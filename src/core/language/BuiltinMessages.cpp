@@ -181,6 +181,11 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"FolderUnmounted", "диск отключён"},
     TBuiltinMessage{"FolderReadOnly", "запись в папку невозможна"},
     TBuiltinMessage{"FolderMissing", "папка не найдена"},
+
+    // A description file of a stored record could not be used; it was kept under this name and
+    // its sound file stays listed.
+    TBuiltinMessage{"DescriptionDamaged",
+                    "Файл описания записи повреждён и отложен как %s. Запись остаётся в журнале."},
 };
 
 } // namespace

@@ -49,7 +49,37 @@ QString FindAppFolder(const QString& executableFolder) {
     return executableFolder;
 }
 
+// The folder of a month in a year folder. A month already there under another locale's
+// spelling is used rather than a second folder beside it, so processes running under other
+// locales keep one archive.
+QString MonthFolderIn(const QString& yearFolder, int month) {
+    const QString own = MonthName(month);
+    if (QFileInfo(yearFolder + own).isDir())
+        return yearFolder + own + u'/';
+    const QStringList present = MonthFoldersIn(yearFolder, month);
+    return present.isEmpty() ? yearFolder + own + u'/' : present.constFirst();
+}
+
+const QString SettingsSection = QStringLiteral("Auravox");
+const QString ArchiveLocaleKey = QStringLiteral("ArchiveLocale");
+
 } // namespace
+
+QStringList MonthFoldersIn(const QString& yearFolder, int month) {
+    QStringList folders;
+    const QString own = MonthName(month);
+    const QStringList names =
+        QDir(yearFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        if (name == own) {
+            folders.prepend(yearFolder + name + u'/');
+            continue;
+        }
+        if (MonthNumberOfName(name) == month)
+            folders.append(yearFolder + name + u'/');
+    }
+    return folders;
+}
 
 TSettingsSources TSettingsSources::FromApplication() {
     TSettingsSources sources;
@@ -151,16 +181,48 @@ void TSettings::SetRecordTempFolder(const QString& folder) {
 }
 
 QString TSettings::RecordFolder(double moment) const {
-    return WithSlash(StorageFolder()) + QStringLiteral("Record/") +
-           FormatDateTime(QStringLiteral("yyyy"), moment) + u'/' +
-           MonthName(ToQDate(moment).month()) + u'/' +
+    return MonthFolderIn(YearFolder(QStringLiteral("Record/"), moment), ToQDate(moment).month()) +
            FormatDateTime(QStringLiteral("dd"), moment) + u'/';
 }
 
 QString TSettings::TxtLogFolder(double moment) const {
-    return WithSlash(StorageFolder()) + QStringLiteral("TxtLog/") +
-           FormatDateTime(QStringLiteral("yyyy"), moment) + u'/' +
-           MonthName(ToQDate(moment).month()) + u'/';
+    return MonthFolderIn(YearFolder(QStringLiteral("TxtLog/"), moment), ToQDate(moment).month());
+}
+
+QString TSettings::YearFolder(const QString& tree, double moment) const {
+    return WithSlash(StorageFolder()) + tree + FormatDateTime(QStringLiteral("yyyy"), moment) +
+           u'/';
+}
+
+QStringList TSettings::LogFiles(double day) const {
+    QStringList files;
+    const QString name = FormatDateTime(QStringLiteral("yyyymmdd"), day) + QStringLiteral(".log");
+    for (const QString& month :
+         MonthFoldersIn(YearFolder(QStringLiteral("TxtLog/"), day), ToQDate(day).month()))
+        if (QFileInfo(month + name).isFile())
+            files.append(month + name);
+    return files;
+}
+
+bool TSettings::LoadArchiveLocale(const TIniFile32& ini) {
+    QString name = ini.ReadString(SettingsSection, ArchiveLocaleKey, QString()).trimmed();
+    // First start: the process's locale is chosen, and kept from now on.
+    const bool chosen = name.isEmpty();
+    if (chosen)
+        name = QLocale().name();
+    SetArchiveLocale(QLocale(name));
+    FSetsArchiveLocale = true;
+    return chosen;
+}
+
+void TSettings::SaveArchiveLocale(TIniFile32& ini) const {
+    ini.WriteString(SettingsSection, ArchiveLocaleKey, ArchiveLocale().name());
+}
+
+TSettings::~TSettings() {
+    // The locale belongs to this run's settings; the next settings object chooses afresh.
+    if (FSetsArchiveLocale)
+        SetArchiveLocale(std::nullopt);
 }
 
 void TSettings::CopyDefaultIniFiles(bool reportFailures) const {

@@ -9,6 +9,8 @@
 
 namespace av {
 
+class TIniFile32;
+
 // What the settings are derived from. FromApplication() reads the running process; tests give
 // their own program path, arguments and data location.
 struct TSettingsSources {
@@ -58,10 +60,15 @@ private:
     TSettingsSources FSources;
 };
 
+// The month folders of a year folder ("<year>/") that spell the month in any locale, the archive
+// locale's spelling first; each ends with "/".
+QStringList MonthFoldersIn(const QString& yearFolder, int month);
+
 // The recorder's own folders and files on top of the general values.
 class TSettings : public TCommonSettings {
 public:
     explicit TSettings(TSettingsSources sources);
+    ~TSettings() override;
 
     QString ProductCaption; // "AURAVOX", shown by the about box
     QString SettingsFile;   // IniFolder + "AuravoxSet.ini"
@@ -77,10 +84,21 @@ public:
     void SetStorageFolder(const QString& folder);
     void SetRecordTempFolder(const QString& folder);
 
-    // StorageFolder + "Record/yyyy/Month/dd/" of the moment.
+    // StorageFolder + "Record/yyyy/Month/dd/" of the moment. Month is the archive locale's
+    // month name, unless the year already has that month's folder under another locale's
+    // spelling, which is then used.
     QString RecordFolder(double moment) const;
-    // StorageFolder + "TxtLog/yyyy/Month/" of the moment.
+    // StorageFolder + "TxtLog/yyyy/Month/" of the moment, Month chosen the same way.
     QString TxtLogFolder(double moment) const;
+    // The day's existing event log files under every spelling of its month.
+    QStringList LogFiles(double day) const;
+
+    // "ArchiveLocale" of the section [Auravox]: the locale of the archive's folder names,
+    // description files and event logs. Missing on the first start, when the process's locale
+    // is chosen; true then, and the caller writes it to the settings file at once (it knows
+    // whether the file must be kept aside as damaged first). Sets ArchiveLocale().
+    bool LoadArchiveLocale(const TIniFile32& ini);
+    void SaveArchiveLocale(TIniFile32& ini) const;
 
     // Copies every "*.ini" of IniDefFolder that IniFolder lacks. With reportFailures a failed
     // copy raises ESettingsError; without, it is passed over.
@@ -91,7 +109,9 @@ protected:
 
 private:
     void MigrateOptions() const;
+    QString YearFolder(const QString& tree, double moment) const;
 
+    bool FSetsArchiveLocale = false;
     mutable QMutex FFolderLock;
     QString FStorageFolder;
     QString FRecordTempFolder;

@@ -117,29 +117,26 @@ template <typename T> std::optional<T> ParseWhole(QStringView text) {
     return *magnitude <= max ? std::optional<T>(-static_cast<T>(*magnitude)) : std::nullopt;
 }
 
-// Per file, a checksum of the damaged content this process wrote itself (a damaged file saved
-// with a change). That content is not kept aside again: its damage came from outside and was
-// kept when it was first overwritten, in its original bytes.
+// Per file, a checksum of the content this process wrote last. That content is never kept
+// aside as damaged: whatever damage it still holds (a damaged file saved with a change, values
+// found unreadable only later) came from outside and was kept when the file was first
+// overwritten, in its original bytes, which a second copy would replace.
 QMutex OwnWritesLock;
-QHash<QString, QByteArray> OwnDamagedWrites;
+QHash<QString, QByteArray> OwnWrites;
 
 QByteArray Checksum(const QByteArray& data) {
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
 }
 
-bool IsOwnDamagedWrite(const QString& file, const QByteArray& data) {
+bool IsOwnWrite(const QString& file, const QByteArray& data) {
     const QMutexLocker lock(&OwnWritesLock);
-    const auto it = OwnDamagedWrites.constFind(file);
-    return it != OwnDamagedWrites.constEnd() && *it == Checksum(data);
+    const auto it = OwnWrites.constFind(file);
+    return it != OwnWrites.constEnd() && *it == Checksum(data);
 }
 
-// Nothing (an intact file) forgets the file.
-void RememberOwnWrite(const QString& file, const QByteArray& damaged) {
+void RememberOwnWrite(const QString& file, const QByteArray& data) {
     const QMutexLocker lock(&OwnWritesLock);
-    if (damaged.isEmpty())
-        OwnDamagedWrites.remove(file);
-    else
-        OwnDamagedWrites.insert(file, Checksum(damaged));
+    OwnWrites.insert(file, Checksum(data));
 }
 
 // Bytes that were not UTF-8 read as U+FFFD; control characters come from binary damage
@@ -431,7 +428,7 @@ void TIniFile32::UpdateFile() {
     const QString key = QFileInfo(FFileName).absoluteFilePath();
     // What came damaged from outside is kept before it is overwritten: the new content cannot
     // hold what was unreadable (nor its exact bytes). Without the copy the file stays as it is.
-    if (FKeepOriginal && !IsOwnDamagedWrite(key, FOriginal))
+    if (FKeepOriginal && !IsOwnWrite(key, FOriginal))
         WriteFileReplacing(DamagedCopyName(FFileName), FOriginal);
     // Written aside, checked, flushed and renamed: a full disk or a crash mid-write leaves the
     // old file as it was, never a short or empty one.
@@ -441,7 +438,7 @@ void TIniFile32::UpdateFile() {
     FLastLineCut = false;
     FOriginal = data;
     FKeepOriginal = IsDamaged();
-    RememberOwnWrite(key, FKeepOriginal ? data : QByteArray());
+    RememberOwnWrite(key, data);
 }
 
 bool TIniFile32::Save() {

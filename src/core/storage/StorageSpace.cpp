@@ -199,7 +199,8 @@ bool TStorageSpace::DeleteExpiredRecords() {
     // The logs of the limit's own day stay; older ones went in earlier runs.
     const TDateTime limitDay = DateOf(limit);
     for (int back = 366; back >= 1; --back)
-        DeleteFileIfExists(FEvents.LogFileOf(limitDay - back));
+        for (const QString& log : FEvents.LogFilesOf(limitDay - back))
+            DeleteFileIfExists(log);
     {
         const QWriteLocker sweeping(&FFolderLock);
         RemoveEmptyFolders(FSettings.StorageFolder());

@@ -3,7 +3,11 @@
 #include "time/Clock.h"
 #include "time/DateTimePattern.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
+
+#include <memory>
 
 #include <cmath>
 
@@ -33,7 +37,7 @@ QString SeparatorOf(const QString& format, const QString& fallback) {
 
 // Qt's long time format without the time zone field, so that "9:05:03 MSK" becomes "9:05:03".
 QString LongTimeFormat() {
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    QString format = ArchiveLocale().timeFormat(QLocale::LongFormat);
     static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
     format.replace(zone, QStringLiteral(" "));
     format = format.trimmed();
@@ -58,15 +62,15 @@ int RunLength(const QString& s, qsizetype i, int max) {
 } // namespace
 
 QString TimeSeparator() {
-    return SeparatorOf(QLocale().timeFormat(QLocale::ShortFormat), QStringLiteral(":"));
+    return SeparatorOf(ArchiveLocale().timeFormat(QLocale::ShortFormat), QStringLiteral(":"));
 }
 
 QString DateSeparator() {
-    return SeparatorOf(QLocale().dateFormat(QLocale::ShortFormat), QStringLiteral("/"));
+    return SeparatorOf(ArchiveLocale().dateFormat(QLocale::ShortFormat), QStringLiteral("/"));
 }
 
 QString ShortDateText(TDateTime value) {
-    return QLocale().toString(ToQDate(value), QLocale::ShortFormat);
+    return ArchiveLocale().toString(ToQDate(value), QLocale::ShortFormat);
 }
 
 QString LongDateText(TDateTime value) {
@@ -74,13 +78,13 @@ QString LongDateText(TDateTime value) {
     // dropped with the separator that joins it.
     static const QRegularExpression leading(QStringLiteral("^\\s*dddd[\\s,\u060C]*"));
     static const QRegularExpression trailing(QStringLiteral("[\\s,\u060C]*dddd\\s*$"));
-    QString format = QLocale().dateFormat(QLocale::LongFormat);
+    QString format = ArchiveLocale().dateFormat(QLocale::LongFormat);
     format.remove(leading).remove(trailing);
-    return QLocale().toString(ToQDate(value), format);
+    return ArchiveLocale().toString(ToQDate(value), format);
 }
 
 QString LongTimeText(TDateTime value) {
-    return QLocale().toString(ToQDateTime(value).time(), LongTimeFormat());
+    return ArchiveLocale().toString(ToQDateTime(value).time(), LongTimeFormat());
 }
 
 QString DateTimeText(TDateTime value) {
@@ -107,31 +111,146 @@ struct TReadingFormats {
 };
 
 const TReadingFormats& ReadingFormatsOf(const QLocale& locale) {
-    // Per thread, so that loads on worker threads share nothing; rebuilt when the locale changes.
-    thread_local std::optional<TReadingFormats> cached;
-    if (cached && cached->Locale == locale)
-        return *cached;
-    TReadingFormats formats;
-    formats.Locale = locale;
-    formats.DateFormat = locale.dateFormat(QLocale::ShortFormat);
-    formats.Date = TDateTimePattern::Compile(formats.DateFormat, locale);
+    // Per thread, so that loads on worker threads share nothing. A few locales are kept, since
+    // an archive written under several locales is read with each of them in turn.
+    constexpr qsizetype Kept = 8;
+    thread_local QList<std::shared_ptr<const TReadingFormats>> cached;
+    for (qsizetype i = 0; i < cached.size(); ++i) {
+        if (cached[i]->Locale == locale) {
+            if (i > 0)
+                cached.move(i, 0);
+            return *cached.first();
+        }
+    }
+    auto formats = std::make_shared<TReadingFormats>();
+    formats->Locale = locale;
+    formats->DateFormat = locale.dateFormat(QLocale::ShortFormat);
+    formats->Date = TDateTimePattern::Compile(formats->DateFormat, locale);
     static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
     for (QString format :
          {locale.timeFormat(QLocale::LongFormat), locale.timeFormat(QLocale::ShortFormat),
           QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")}) {
         format = format.replace(zone, QStringLiteral(" ")).trimmed();
-        formats.TimeFormats.append(format);
-        formats.Times.append(TDateTimePattern::Compile(format, locale));
+        formats->TimeFormats.append(format);
+        formats->Times.append(TDateTimePattern::Compile(format, locale));
     }
-    cached = std::move(formats);
-    return *cached;
+    cached.prepend(std::move(formats));
+    if (cached.size() > Kept)
+        cached.removeLast();
+    return *cached.first();
+}
+
+struct TArchiveLocaleState {
+    QMutex Lock;
+    std::optional<QLocale> Locale;
+};
+
+TArchiveLocaleState& ArchiveLocaleState() {
+    static TArchiveLocaleState state;
+    return state;
+}
+
+QString CapitalFirst(QString name) {
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return name;
+}
+
+// Every month name of every locale Qt knows (and of "C"), folded for comparing without case,
+// with the locales that spell it; built once, on the first folder that needs it.
+struct TMonthSpellings {
+    QHash<QString, QList<std::pair<int, QLocale>>> ByName;
+};
+
+const TMonthSpellings& AllMonthSpellings() {
+    static const TMonthSpellings spellings = [] {
+        TMonthSpellings all;
+        QList<QLocale> locales{QLocale::c()};
+        locales += QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                            QLocale::AnyTerritory);
+        for (const QLocale& locale : std::as_const(locales)) {
+            for (int month = 1; month <= 12; ++month) {
+                for (const QString& name : {locale.standaloneMonthName(month, QLocale::LongFormat),
+                                            locale.monthName(month, QLocale::LongFormat)}) {
+                    if (name.isEmpty())
+                        continue;
+                    auto& entry = all.ByName[name.toCaseFolded()];
+                    if (entry.isEmpty() || entry.constLast().second != locale)
+                        entry.append({month, locale});
+                }
+            }
+        }
+        return all;
+    }();
+    return spellings;
 }
 
 } // namespace
 
+QLocale ArchiveLocale() {
+    TArchiveLocaleState& state = ArchiveLocaleState();
+    QMutexLocker lock(&state.Lock);
+    return state.Locale ? *state.Locale : QLocale();
+}
+
+void SetArchiveLocale(const std::optional<QLocale>& locale) {
+    TArchiveLocaleState& state = ArchiveLocaleState();
+    QMutexLocker lock(&state.Lock);
+    state.Locale = locale;
+}
+
+std::optional<int> MonthNumberOfName(const QString& name) {
+    const QString folded = name.trimmed().toCaseFolded();
+    if (folded.isEmpty())
+        return std::nullopt;
+    for (const QLocale& locale : {ArchiveLocale(), QLocale::system()})
+        for (int month = 1; month <= 12; ++month)
+            if (locale.standaloneMonthName(month, QLocale::LongFormat).toCaseFolded() == folded ||
+                locale.monthName(month, QLocale::LongFormat).toCaseFolded() == folded)
+                return month;
+    const std::optional<TMonthSpelling> spelling = MonthOfName(name);
+    return spelling ? std::optional<int>(spelling->Month) : std::nullopt;
+}
+
+std::optional<TMonthSpelling> MonthOfName(const QString& name) {
+    const QString folded = name.trimmed().toCaseFolded();
+    if (folded.isEmpty())
+        return std::nullopt;
+    // The archive's own locale and the process's first: a name that means different months in
+    // two languages ("listopad") is read as the archive means it.
+    for (const QLocale& locale : {ArchiveLocale(), QLocale::system()}) {
+        for (int month = 1; month <= 12; ++month) {
+            if (locale.standaloneMonthName(month, QLocale::LongFormat).toCaseFolded() == folded ||
+                locale.monthName(month, QLocale::LongFormat).toCaseFolded() == folded) {
+                TMonthSpelling spelling{month, {locale}};
+                for (const auto& [m, other] : AllMonthSpellings().ByName.value(folded))
+                    if (m == month && !spelling.Locales.contains(other))
+                        spelling.Locales.append(other);
+                return spelling;
+            }
+        }
+    }
+    const auto found = AllMonthSpellings().ByName.constFind(folded);
+    if (found == AllMonthSpellings().ByName.constEnd() || found->isEmpty())
+        return std::nullopt;
+    TMonthSpelling spelling{found->constFirst().first, {}};
+    for (const auto& [month, locale] : *found)
+        if (month == spelling.Month)
+            spelling.Locales.append(locale);
+    return spelling;
+}
+
+QString MonthNameIn(int month, const QLocale& locale) {
+    return CapitalFirst(locale.standaloneMonthName(month, QLocale::LongFormat));
+}
+
 std::optional<TDateTime> ReadLocaleTime(const QString& text) {
+    return ReadLocaleTime(text, ArchiveLocale());
+}
+
+std::optional<TDateTime> ReadLocaleTime(const QString& text, const QLocale& locale) {
     const QString value = text.trimmed();
-    const TReadingFormats& formats = ReadingFormatsOf(QLocale());
+    const TReadingFormats& formats = ReadingFormatsOf(locale);
     for (qsizetype i = 0; i < formats.TimeFormats.size(); ++i) {
         const QTime time = formats.Times[i] ? formats.Times[i]->ReadTime(value).value_or(QTime())
                                             : formats.Locale.toTime(value, formats.TimeFormats[i]);
@@ -142,8 +261,12 @@ std::optional<TDateTime> ReadLocaleTime(const QString& text) {
 }
 
 std::optional<TDateTime> ReadLocaleDate(const QString& text) {
+    return ReadLocaleDate(text, ArchiveLocale());
+}
+
+std::optional<TDateTime> ReadLocaleDate(const QString& text, const QLocale& locale) {
     const QString value = text.trimmed();
-    const TReadingFormats& formats = ReadingFormatsOf(QLocale());
+    const TReadingFormats& formats = ReadingFormatsOf(locale);
     QDate date;
     if (formats.Date) {
         const TDateTimePattern::TDateResult read = formats.Date->ReadDate(value);
@@ -169,14 +292,11 @@ std::optional<TDateTime> ReadLocaleDate(const QString& text) {
 }
 
 QString MonthName(int month) {
-    QString name = QLocale().standaloneMonthName(month, QLocale::LongFormat);
-    if (!name.isEmpty())
-        name[0] = name[0].toUpper();
-    return name;
+    return MonthNameIn(month, ArchiveLocale());
 }
 
 QString WeekdayName(int dayOfWeek) {
-    return QLocale().dayName(dayOfWeek, QLocale::LongFormat);
+    return ArchiveLocale().dayName(dayOfWeek, QLocale::LongFormat);
 }
 
 QString FormatDateTime(const QString& pattern, TDateTime value) {
@@ -205,7 +325,7 @@ QString FormatDateTime(const QString& pattern, TDateTime value) {
             if (n == 4)
                 out += MonthName(date.month());
             else if (n == 3)
-                out += QLocale().standaloneMonthName(date.month(), QLocale::ShortFormat);
+                out += ArchiveLocale().standaloneMonthName(date.month(), QLocale::ShortFormat);
             else
                 out += Pad(date.month(), n);
             break;
@@ -214,7 +334,7 @@ QString FormatDateTime(const QString& pattern, TDateTime value) {
             if (n == 4)
                 out += WeekdayName(date.dayOfWeek());
             else if (n == 3)
-                out += QLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat);
+                out += ArchiveLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat);
             else
                 out += Pad(date.day(), n);
             break;

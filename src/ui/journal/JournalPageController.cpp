@@ -1,16 +1,19 @@
 #include "ui/journal/JournalPageController.h"
 
 #include "app/Prompt.h"
+#include "audio/playback/FileDuration.h"
 #include "eventlog/EventLog.h"
 #include "journal/JournalPage.h"
 #include "language/Lang.h"
 #include "settings/CommonSettings.h"
 #include "time/Clock.h"
+#include "time/TimeFunctions.h"
 #include "ui/events/EventListView.h"
 #include "ui/journal/JournalDateDialog.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -79,7 +82,23 @@ TJournalPageController::TJournalPageController(QWidget* root, TJournalRecList& j
 }
 
 void TJournalPageController::LoadJournal() {
-    FJournal.LoadFromFolder(FSettings.StorageFolder());
+    // The core cannot read compressed files; the player's measuring tells their length.
+    const TSoundLengthReader length = [](const QString& path) -> std::optional<TDateTime> {
+        const double seconds = FileDuration(path);
+        if (seconds > 0)
+            return SecondsToDays(seconds);
+        return std::nullopt;
+    };
+    const QList<TJournalLoadReport> reports =
+        FJournal.LoadFromFolder(FSettings.StorageFolder(), length);
+    try {
+        for (const TJournalLoadReport& report : reports)
+            FEventLog.WriteEvent(TEventKind::Error,
+                                 LangFormat(QStringLiteral("DescriptionDamaged"), {report.KeptAs}),
+                                 false);
+    } catch (const std::exception& e) {
+        Report(QString::fromUtf8(e.what()));
+    }
 }
 
 // --- Days ---
@@ -172,7 +191,11 @@ void TJournalPageController::FillRows() {
 }
 
 void TJournalPageController::FillHistory(const QString& path) {
-    const TEventLogContents contents = ReadEventLog(path);
+    // The day may have files under several spellings of its month folder.
+    QStringList paths = FEventLog.LogFilesOf(FJournalDate);
+    if (!paths.contains(path) && QFileInfo(path).isFile())
+        paths.prepend(path);
+    const TEventLogContents contents = ReadEventLogs(paths);
     FillEventList(FHistLogView, contents.Lines);
     if (!contents.Error.isEmpty())
         Report(contents.Error);

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/SettingsPanels.h"
 
+#include "time/LocaleFormat.h"
 #include "ui/mainwindow/ControlFactory.h"
 #include "ui/widgets/DirectoryEdit.h"
 #include "ui/widgets/RadioGroup.h"
@@ -14,6 +15,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace av::ui {
 
@@ -63,6 +66,43 @@ QWidget* MakePinRow(const QString& listName, const QString& buttonName, QWidget*
     return row;
 }
 
+// The locale of the archive's folder names, description files and event logs. The stored choice
+// lives in ArchiveLocale(); the list shows it whenever it is shown and sets it when picked.
+class TArchiveLocaleCombo : public QComboBox {
+public:
+    explicit TArchiveLocaleCombo(QWidget* parent) : QComboBox(parent) {
+        setObjectName(QStringLiteral("Combo_ArchiveLocale"));
+        QStringList names{QLocale::c().name()};
+        for (const QLocale& locale : QLocale::matchingLocales(
+                 QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
+            if (!names.contains(locale.name()))
+                names.append(locale.name());
+        std::sort(names.begin() + 1, names.end());
+        // Qt's own (English) names: the list reads the same whatever the interface language.
+        for (const QString& name : std::as_const(names)) {
+            const QLocale locale(name);
+            addItem(locale.language() == QLocale::C
+                        ? name
+                        : QStringLiteral("%1 - %2 (%3)")
+                              .arg(name, QLocale::languageToString(locale.language()),
+                                   QLocale::territoryToString(locale.territory())),
+                    name);
+        }
+        connect(this, &QComboBox::activated, this, [this](int index) {
+            if (index >= 0)
+                SetArchiveLocale(QLocale(itemData(index).toString()));
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        const int index = findData(ArchiveLocale().name());
+        if (index >= 0)
+            setCurrentIndex(index);
+        QComboBox::showEvent(event);
+    }
+};
+
 } // namespace
 
 QWidget* MakeSettingsPanel(const char* name, QWidget* parent) {
@@ -95,6 +135,10 @@ QWidget* CreateProgramPanel(QWidget* parent) {
     layout->addWidget(MakeCheck(QStringLiteral("Check_AskOnExit"),
                                 QStringLiteral("Подтверждать закрытие программы во время записи"),
                                 true, panel));
+    auto* archive = new QFormLayout;
+    layout->addLayout(archive);
+    AddRow(archive, QStringLiteral("Язык названий папок и дат архива"),
+           new TArchiveLocaleCombo(panel));
     layout->addStretch(1);
     return panel;
 }
