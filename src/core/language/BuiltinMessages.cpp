@@ -181,6 +181,8 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"FolderUnmounted", "диск отключён"},
     TBuiltinMessage{"FolderReadOnly", "запись в папку невозможна"},
     TBuiltinMessage{"FolderMissing", "папка не найдена"},
+    TBuiltinMessage{"LptPortError",
+                    "LPT: Port Error! Порт не открывается, сигналы на LPT не выдаются."},
 };
 
 } // namespace
