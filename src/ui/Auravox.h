@@ -114,6 +114,8 @@ public:
     TJournalRecList& Journal() { return FJournal; }
     TStorageSpace& StorageSpace() { return *FStorageSpace; }
     TPlaybackController* Playback() const { return FPlayback; }
+    // The parallel-port alarm pins (tests give them an in-memory port).
+    TLptOutputs& LptOutputs() { return *FLpt; }
     TJournalPageController* JournalPage() const { return FJournalPage; }
     bool EventViewsActive() const { return FEventViewsActive; }
     // Main thread: puts one event line in a list (and shows its dialog when asked).

@@ -4,28 +4,39 @@
 #include "audio/monitor/Beeper.h"
 #include "audio/monitor/LptOutputs.h"
 #include "audio/monitor/SignalMonitor.h"
+#include "language/Lang.h"
 #include "ui/mainwindow/IndicatorArea.h"
 #include "ui/mainwindow/TopBar.h"
 #include "ui/widgets/LedMeter.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace av {
 
 void TAuravox::CreateSignalMonitor() {
-    FLpt = std::make_unique<TLptOutputs>(Options(), TLptOutputs::MakePpdevDriver,
-                                         [this](const QString& text, const QString& caption) {
-                                             QMessageBox::warning(this, caption, text);
-                                         });
+    // The port's failure goes to the event log with a dialog: the operator sees it, and after
+    // an unattended restart the log still says why no alarm reached the port.
+    FLpt =
+        std::make_unique<TLptOutputs>(Options(), TLptOutputs::MakePpdevDriver,
+                                      [this](const QString& /*text*/, const QString& /*caption*/) {
+                                          const QString text =
+                                              LangText(QStringLiteral("LptPortError"));
+                                          try {
+                                              WriteEvent(TEventKind::Error, text, true);
+                                          } catch (const std::exception&) {
+                                              ReportErrorEvent(text);
+                                          }
+                                      });
     FSignalMonitor = std::make_unique<TSignalMonitor>(Options(), *FLpt, EventWriterOf(*FEventLog));
     FSpeakerAlarm = std::make_unique<TSpeakerAlarm>();
     // The monitor already averages the levels; the meter shows them as they are.
     FIndicatorArea->Led()->SetSmoothVolume(true);
 
-    connect(findChild<QCheckBox*>(QStringLiteral("NoSignalLPT")), &QCheckBox::clicked, this,
+    // Every change of the box counts, not only a click: restoring the saved options ticks it
+    // too, and the port must then be opened as if the operator had ticked it.
+    connect(findChild<QCheckBox*>(QStringLiteral("NoSignalLPT")), &QCheckBox::toggled, this,
             [this](bool checked) { FLpt->NoSignalLPTClick(checked); });
     connect(findChild<QPushButton*>(QStringLiteral("LRPStartTestBtn")), &QPushButton::clicked, this,
             [this] { FLpt->SignalReturnOutput(); });

@@ -44,13 +44,17 @@ QString Found(const QString& duration) {
 
 const QString Lost = QStringLiteral("SignalOut: Отсутствие сигнала!");
 
-// The detector fed once per 100 ms chunk on the test clock.
+// The detector fed once per 100 ms chunk on the test clock and a steady clock of its own.
 class Detector : public ::testing::Test {
 protected:
-    // Feeds a chunk of the given level at the clock's time, then advances the clock by 100 ms.
+    // Feeds a chunk of the given level at the clocks' time, then advances both by 100 ms.
     void Chunk(double level) {
-        Detect.Check(level, Settings, Clock().Now());
-        TestClock->AdvanceMs(100);
+        Detect.Check(level, Settings, Clock().Now(), SteadyMs);
+        Advance(100);
+    }
+    void Advance(qint64 ms) {
+        TestClock->AdvanceMs(ms);
+        SteadyMs += ms;
     }
     void Chunks(int count, double level) {
         for (int i = 0; i < count; ++i)
@@ -59,6 +63,7 @@ protected:
 
     avtest::TLocaleGuard Locale{QLocale(QLocale::English, QLocale::UnitedStates)};
     TScopedTestClock TestClock{Noon};
+    qint64 SteadyMs = 7000;
     TRecorder Record;
     TSilenceDetector Detect{Record, Record.Writer()};
     TSilenceSettings Settings{true, -20.0, 1};
@@ -98,15 +103,15 @@ TEST_F(Detector, TheLossComesOnlyStrictlyAfterTheSilenceTime) {
         TSilenceDetector detector(record, record.Writer());
         const TSilenceSettings settings{true, -20.0, c.Seconds};
         TestClock->Set(Noon);
-        detector.Check(-60, settings, Clock().Now());
+        detector.Check(-60, settings, Clock().Now(), SteadyMs);
         for (int i = 0; i < c.QuietChunksBeforeLoss; ++i) {
-            TestClock->AdvanceMs(100);
-            detector.Check(-60, settings, Clock().Now());
+            Advance(100);
+            detector.Check(-60, settings, Clock().Now(), SteadyMs);
         }
         EXPECT_EQ(detector.State(), TState::SilenceUnderWay);
         EXPECT_TRUE(record.Calls.isEmpty());
-        TestClock->AdvanceMs(100);
-        detector.Check(-60, settings, Clock().Now());
+        Advance(100);
+        detector.Check(-60, settings, Clock().Now(), SteadyMs);
         EXPECT_EQ(detector.State(), TState::Lost);
         EXPECT_EQ(detector.SilenceStart(), Noon);
         EXPECT_EQ(record.Calls, QStringList({QStringLiteral("loss output"), Lost}));
@@ -130,7 +135,7 @@ TEST_F(Detector, ALongSilenceReportsTheTimeOfDayPartOnly) {
     Chunk(-60);
     Chunks(12, -60);
     ASSERT_EQ(Detect.State(), TState::Lost);
-    TestClock->Set(Noon + 25.0 / 24.0);
+    Advance(25 * 3600 * 1000 - 1300);
     Chunk(0);
     EXPECT_EQ(Record.Calls.last(), Found(QStringLiteral("01:00:00")));
 }
@@ -166,12 +171,50 @@ TEST_F(Detector, FrozenBetweenRecordsTheOldLossEndsWithTheNextRecord) {
     Chunks(13, -60); // first silent chunk at 12:00:00
     ASSERT_EQ(Detect.State(), TState::Lost);
     // The record stops: no chunks for an hour, nothing changes or is reported.
-    TestClock->Set(Noon + 1.0 / 24.0);
+    Advance(3600 * 1000 - 1300);
     EXPECT_EQ(Detect.State(), TState::Lost);
     EXPECT_EQ(Record.Calls.size(), 2);
     // The next record's first loud chunk ends the loss, counted from the old silence start.
     Chunk(-1);
     EXPECT_EQ(Record.Calls.last(), Found(QStringLiteral("01:00:00")));
+}
+
+TEST_F(Detector, AWallClockStepDuringASilenceChangesNeitherTheLossNorItsLength) {
+    // NTP or daylight saving sets the wall clock an hour back or forward while the silence
+    // lasts: the loss still comes at the first chunk more than 3 s after the first silent chunk
+    // on the steady clock, and the return reports the length the silence really had.
+    struct TCase {
+        const char* Name;
+        int StepBeforeChunk; // the wall clock jumps just before this chunk
+        int StepSeconds;
+    };
+    for (const TCase& c : {TCase{"back", 5, -3600}, TCase{"forward", 5, 3600},
+                           TCase{"back at the second chunk", 1, -3600},
+                           TCase{"forward just before the loss", 30, 3600}}) {
+        SCOPED_TRACE(c.Name);
+        TRecorder record;
+        TSilenceDetector detector(record, record.Writer());
+        const TSilenceSettings settings{true, -20.0, 3};
+        TestClock->Set(Noon);
+        const qint64 firstSilentMs = SteadyMs;
+        int chunks = 0;
+        while (detector.State() != TState::Lost && chunks < 100) {
+            if (chunks == c.StepBeforeChunk)
+                TestClock->AdvanceSeconds(c.StepSeconds);
+            detector.Check(-60, settings, Clock().Now(), SteadyMs);
+            ++chunks;
+            Advance(100);
+        }
+        EXPECT_EQ(chunks, 32); // the chunk 3.1 s after the first silent one
+        EXPECT_EQ(record.Calls, QStringList({QStringLiteral("loss output"), Lost}));
+        // The operator reads when the silence began as the wall clock showed it then.
+        EXPECT_EQ(detector.SilenceStart(),
+                  c.StepBeforeChunk == 0 ? Noon + c.StepSeconds / SecondsPerDay : Noon);
+        EXPECT_EQ(detector.SilenceStartMs(), firstSilentMs);
+        Advance(firstSilentMs + 42000 - SteadyMs);
+        detector.Check(-3, settings, Clock().Now(), SteadyMs);
+        EXPECT_EQ(record.Calls.last(), Found(QStringLiteral("00:00:42")));
+    }
 }
 
 TEST_F(Detector, TheOutputRunsBeforeTheEventIsWritten) {
@@ -200,7 +243,7 @@ TEST(SignalPanel, RaisesTheAlarmAtOnceAndAgainOnlyAfterMoreThanFiveSeconds) {
                            TTick{10001, false}, TTick{10002, true}, TTick{16000, true}}) {
         SCOPED_TRACE(t.OffsetMs);
         clock->Set(Noon + t.OffsetMs / MsPerDay);
-        const TSignalPanelView view = panel.Tick(true, true, true, Clock().Now());
+        const TSignalPanelView view = panel.Tick(true, true, true, Clock().Now(), t.OffsetMs);
         EXPECT_EQ(view.Beep, t.Beep);
         EXPECT_TRUE(view.Alarm);
         EXPECT_EQ(view.Caption, QStringLiteral("НЕТ СИГНАЛА"));
@@ -218,26 +261,46 @@ TEST(SignalPanel, ClearsWhenNotRecordingOrTheSignalIsPresent) {
     };
     for (const TCase& c : {TCase{false, true}, TCase{true, false}, TCase{false, false}}) {
         TSignalPanel panel;
-        panel.Tick(true, true, true, Clock().Now());
+        panel.Tick(true, true, true, Clock().Now(), 0);
         clock->AdvanceSeconds(1);
-        const TSignalPanelView view = panel.Tick(c.Recording, c.Missing, true, Clock().Now());
+        const TSignalPanelView view = panel.Tick(c.Recording, c.Missing, true, Clock().Now(), 1000);
         EXPECT_FALSE(view.Alarm);
         EXPECT_TRUE(view.Caption.isEmpty());
         EXPECT_FALSE(view.Beep);
         EXPECT_EQ(panel.LastNoSignalBeep(), 0.0);
         // Once cleared, the next loss raises the alarm at its first tick.
         clock->AdvanceSeconds(1);
-        EXPECT_TRUE(panel.Tick(true, true, true, Clock().Now()).Beep);
+        EXPECT_TRUE(panel.Tick(true, true, true, Clock().Now(), 2000).Beep);
     }
 }
 
 TEST(SignalPanel, WithoutSoundItShowsTheAlarmButDoesNotBeep) {
     TScopedTestClock clock(Noon);
     TSignalPanel panel;
-    const TSignalPanelView view = panel.Tick(true, true, false, Clock().Now());
+    const TSignalPanelView view = panel.Tick(true, true, false, Clock().Now(), 0);
     EXPECT_TRUE(view.Alarm);
     EXPECT_FALSE(view.Beep);
     EXPECT_EQ(panel.LastNoSignalBeep(), Noon);
+}
+
+TEST(SignalPanel, TheAlarmRepeatsOnTheSteadyClockWhateverTheWallClockDoes) {
+    for (const int stepSeconds : {-3600, 3600}) {
+        SCOPED_TRACE(stepSeconds);
+        TScopedTestClock clock(Noon);
+        TSignalPanel panel;
+        QList<qint64> beeps;
+        // Ticks once a second on both clocks; the wall clock jumps after the first alarm.
+        for (qint64 steadyMs = 0; steadyMs <= 12000; steadyMs += 1000) {
+            if (steadyMs == 1000)
+                clock->AdvanceSeconds(stepSeconds);
+            if (panel.Tick(true, true, true, Clock().Now(), steadyMs).Beep) {
+                beeps.append(steadyMs);
+                EXPECT_EQ(panel.LastNoSignalBeep(), Clock().Now());
+            }
+            clock->AdvanceSeconds(1);
+        }
+        EXPECT_EQ(beeps, QList<qint64>({0, 6000, 12000}));
+    }
 }
 
 // ---- The per-chunk monitor ---------------------------------------------------------------------
@@ -262,15 +325,21 @@ protected:
         Options.SetNoSignal_Checked(true);
         Options.SetNoSignalDB_Value(-60);
         Options.SetNoSignalSec_Value(1);
+        Watch.SetMonotonicClock([this] { return SteadyMs; });
     }
     bool Chunk(qint16 peak) {
         const bool measured = Watch.OnCaptureData(StereoChunk(peak), 16);
-        TestClock->AdvanceMs(100);
+        Advance(100);
         return measured;
+    }
+    void Advance(qint64 ms) {
+        TestClock->AdvanceMs(ms);
+        SteadyMs += ms;
     }
 
     avtest::TLocaleGuard Locale{QLocale(QLocale::English, QLocale::UnitedStates)};
     TScopedTestClock TestClock{Noon};
+    qint64 SteadyMs = 0;
     TOptions Options;
     TRecorder Record;
     TSignalMonitor Watch{Options, Record, Record.Writer()};
@@ -335,10 +404,34 @@ TEST_F(Monitor, ThePanelRoutineReadsTheDetectorAndTheSoundOption) {
         Chunk(0);
     ASSERT_TRUE(Watch.Detector().SignalMissing());
     EXPECT_TRUE(Watch.ShowSignalState(true).Beep);
-    TestClock->AdvanceSeconds(1);
+    Advance(1000);
     EXPECT_FALSE(Watch.ShowSignalState(true).Beep);
     EXPECT_TRUE(Watch.ShowSignalState(true).Alarm);
     // The record stopped: the panel clears though the loss stays open.
     EXPECT_FALSE(Watch.ShowSignalState(false).Alarm);
     EXPECT_TRUE(Watch.Detector().SignalMissing());
+}
+
+TEST_F(Monitor, AWallClockStepBackDuringASilenceNeitherDelaysTheLossNorSilencesTheAlarm) {
+    Options.SetNoSignalSound_Checked(true);
+    Chunk(0); // from no level the averaged level is silent at once: the silence starts
+    ASSERT_EQ(Watch.Detector().State(), TState::SilenceUnderWay);
+    TestClock->AdvanceSeconds(-3600);
+    for (int i = 0; i < 10; ++i)
+        Chunk(0);
+    EXPECT_EQ(Watch.Detector().State(), TState::SilenceUnderWay);
+    Chunk(0);
+    EXPECT_EQ(Watch.Detector().State(), TState::Lost);
+    EXPECT_EQ(Record.Calls, QStringList({QStringLiteral("loss output"), Lost}));
+    // The panel's alarm, then the wall clock goes back once more: the alarm still repeats at the
+    // first tick more than 5 s later.
+    QList<qint64> beeps;
+    for (int tick = 0; tick <= 6; ++tick) {
+        if (tick == 1)
+            TestClock->AdvanceSeconds(-3600);
+        if (Watch.ShowSignalState(true).Beep)
+            beeps.append(tick);
+        Advance(1000);
+    }
+    EXPECT_EQ(beeps, QList<qint64>({0, 6}));
 }

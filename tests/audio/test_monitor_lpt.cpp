@@ -9,6 +9,8 @@
 #include "time/Clock.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -42,26 +44,32 @@ protected:
         ASSERT_TRUE(Errors.isEmpty());
         Ports.Writes.clear();
     }
+    bool AnyPulse() const {
+        for (int pin = 1; pin <= 8; ++pin)
+            if (Outputs.PulseUnderWay(pin))
+                return true;
+        return false;
+    }
+    // Runs the event loop until every pulse has ended (a generous limit only against a hang).
+    void WaitForPulsesToEnd() {
+        const QDeadlineTimer limit(10000);
+        while (AnyPulse() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        ASSERT_FALSE(AnyPulse()) << "a pulse never ended";
+    }
 
     TScopedTestClock TestClock{Noon};
     TOptions Options;
     TMemoryPorts Ports;
     QStringList Errors;
     int DriversMade = 0;
-    int WaitStepMs = 7; // how far one wait moves the test clock
-    int Waits = 0;
     TLptOutputs Outputs{
         Options,
         [this] {
             ++DriversMade;
             return std::make_unique<TMemoryPortDriver>(Ports);
         },
-        [this](const QString& text, const QString& caption) { Errors << caption + u'|' + text; },
-        [this](int ms) {
-            ++Waits;
-            EXPECT_GT(ms, 0);
-            TestClock->AdvanceMs(std::min(ms, WaitStepMs));
-        }};
+        [this](const QString& text, const QString& caption) { Errors << caption + u'|' + text; }};
 };
 
 } // namespace
@@ -96,27 +104,67 @@ TEST_F(Lpt, LastingLevelsLeaveExactlyOneReportPinHigh) {
     EXPECT_EQ(Data(), 0x80 | 0x02);
     Outputs.SignalReturnOutput();
     EXPECT_EQ(Data(), 0x80 | 0x02);
-    EXPECT_EQ(Waits, 0);
+    EXPECT_FALSE(AnyPulse());
     EXPECT_EQ(Written(), QList<quint8>({0x80, 0x90, 0x80, 0x82, 0x82, 0x82}));
 }
 
-TEST_F(Lpt, APulseHoldsThePinForItsLengthThenLowersIt) {
+TEST_F(Lpt, APulseReturnsAtOnceWithoutRunningOtherEventsAndEndsByItsTimer) {
     Options.SetNoSiglnalLPTDelay_Value(100);
     Open();
     Ports.Registers[LptDataAddress] = 0x80 | 0x02; // the return pin is high from a lasting level
+    // Posted before the report: in the window this may be a Stop click or a block end, which
+    // must not run while the report is being made inside the capture's chunk delivery.
+    bool queuedRan = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+    QTimer::singleShot(0, QCoreApplication::instance(), [&queuedRan] { queuedRan = true; });
+    QElapsedTimer held;
+    held.start();
     Outputs.SignalLossOutput();
+    EXPECT_FALSE(queuedRan);
+    EXPECT_EQ(Data(), 0x80 | 0x10);
+    EXPECT_EQ(Written(), QList<quint8>({0x80, 0x90})); // return pin lowered, loss pin raised
+    EXPECT_TRUE(Outputs.PulseUnderWay(5));
+    // The wall clock stepping back an hour does not touch the pulse's length.
+    TestClock->Set(Noon - 1.0 / 24);
+
+    WaitForPulsesToEnd();
+    EXPECT_TRUE(queuedRan);
+    EXPECT_GE(held.elapsed(), 100);
     EXPECT_EQ(Data(), 0x80);
-    const QList<quint8> written = Written();
-    ASSERT_GE(written.size(), 4);
-    EXPECT_EQ(written.first(), 0x80);                  // the return pin lowered
-    EXPECT_EQ(written.last(), 0x80);                   // the loss pin lowered after
-    for (qsizetype i = 1; i + 1 < written.size(); ++i) // ... being held high,
-        EXPECT_EQ(written[i], 0x90) << i;              // rewritten while waiting
-    // The hold ended at the first look at the clock 100 ms or more after it began.
-    const qint64 heldMs = std::llround((Clock().Now() - Noon) * MsPerDay);
-    EXPECT_GE(heldMs, 100);
-    EXPECT_LT(heldMs, 100 + WaitStepMs);
-    EXPECT_EQ(Waits, (100 + WaitStepMs - 1) / WaitStepMs);
+    EXPECT_EQ(Written(), QList<quint8>({0x80, 0x90, 0x80}));
+}
+
+TEST_F(Lpt, TwoPulsesInARow) {
+    Options.SetNoSiglnalLPTDelay_Value(60);
+    Open();
+    // Loss, then return while the loss pulse is under way: the return report lowers the loss
+    // pin at once and raises its own pin; the loss pulse's timer no longer acts.
+    Outputs.SignalLossOutput();
+    Outputs.SignalReturnOutput();
+    EXPECT_EQ(Data(), 0x02);
+    EXPECT_FALSE(Outputs.PulseUnderWay(5));
+    EXPECT_TRUE(Outputs.PulseUnderWay(2));
+    WaitForPulsesToEnd();
+    EXPECT_EQ(Written(), QList<quint8>({0x00, 0x10, 0x00, 0x02, 0x00}));
+    EXPECT_EQ(Data(), 0x00);
+
+    // The same report twice: one longer pulse, lowered once.
+    Ports.Writes.clear();
+    Outputs.SignalLossOutput();
+    Outputs.SignalLossOutput();
+    WaitForPulsesToEnd();
+    EXPECT_EQ(Written(), QList<quint8>({0x00, 0x10, 0x10, 0x10, 0x00}));
+
+    // A pulse followed by a lasting level on the same pin: the level stays.
+    Ports.Writes.clear();
+    Outputs.SignalLossOutput();
+    Options.SetNoSiglnalLPTDelay_Value(0);
+    Outputs.SignalLossOutput();
+    EXPECT_FALSE(AnyPulse());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Data(), 0x10);
+    EXPECT_EQ(Written(), QList<quint8>({0x00, 0x10, 0x10, 0x10}));
 }
 
 TEST_F(Lpt, BothListsOnTheSamePin) {
@@ -130,20 +178,29 @@ TEST_F(Lpt, BothListsOnTheSamePin) {
     EXPECT_EQ(Data(), 0x01);
     // A pulse: one pulse on data bit 0.
     Options.SetNoSiglnalLPTDelay_Value(20);
-    WaitStepMs = 20;
     Ports.Writes.clear();
     Outputs.SignalLossOutput();
-    EXPECT_EQ(Written(), QList<quint8>({0x00, 0x01, 0x01, 0x01, 0x00}));
+    EXPECT_EQ(Written(), QList<quint8>({0x00, 0x01}));
+    WaitForPulsesToEnd();
+    EXPECT_EQ(Written(), QList<quint8>({0x00, 0x01, 0x00}));
     EXPECT_EQ(Data(), 0x00);
+    // Two reports within one pulse: the second's lowering starts a new pulse; one lowering ends it.
+    Ports.Writes.clear();
+    Outputs.SignalLossOutput();
+    Outputs.SignalReturnOutput();
+    WaitForPulsesToEnd();
+    EXPECT_EQ(Written(), QList<quint8>({0x00, 0x01, 0x00, 0x01, 0x00}));
 }
 
-TEST_F(Lpt, AClockGoingBackEndsTheHold) {
-    Options.SetNoSiglnalLPTDelay_Value(100000);
+TEST_F(Lpt, APulseOfLengthZeroThroughPulsePinLowersAtOnce) {
     Open();
-    WaitStepMs = -1000;
-    Outputs.SignalReturnOutput();
-    EXPECT_EQ(Waits, 1);
-    EXPECT_EQ(Data(), 0x00);
+    Outputs.PulsePin(LptDataAddress, 4, 1, true, 0);
+    EXPECT_EQ(Written(), QList<quint8>({0x08, 0x00}));
+    EXPECT_FALSE(AnyPulse());
+    // A held level without the pulse flag is simply written.
+    Outputs.PulsePin(LptDataAddress, 4, 1, false, 50);
+    EXPECT_FALSE(AnyPulse());
+    EXPECT_EQ(Data(), 0x08);
 }
 
 TEST_F(Lpt, WithoutThePortOptionNoPinChangesAndNothingWaits) {
@@ -154,7 +211,7 @@ TEST_F(Lpt, WithoutThePortOptionNoPinChangesAndNothingWaits) {
     EXPECT_EQ(Outputs.LptPort(), nullptr);
     EXPECT_EQ(DriversMade, 0);
     EXPECT_TRUE(Ports.Writes.isEmpty());
-    EXPECT_EQ(Waits, 0);
+    EXPECT_FALSE(AnyPulse());
 }
 
 TEST_F(Lpt, ARefusedPortReportsPortErrorAndStaysInert) {
@@ -166,7 +223,7 @@ TEST_F(Lpt, ARefusedPortReportsPortErrorAndStaysInert) {
     EXPECT_FALSE(Outputs.LptPort()->DriverOpened());
     Outputs.SignalLossOutput();
     EXPECT_TRUE(Ports.Writes.isEmpty());
-    EXPECT_EQ(Waits, 0);
+    EXPECT_FALSE(AnyPulse());
     // Opening again tries the same wrapper's driver once more.
     Outputs.OpenLptPort();
     EXPECT_EQ(Errors.size(), 2);
@@ -187,6 +244,24 @@ TEST_F(Lpt, UncheckingClosesTheDriverAndPinsKeepTheirLevels) {
     EXPECT_EQ(Data(), 0x10);
     Outputs.SignalReturnOutput();
     EXPECT_EQ(Data(), 0x10);
+}
+
+TEST_F(Lpt, UncheckingDuringAPulseEndsItBeforeClosing) {
+    Options.SetNoSiglnalLPTDelay_Value(100000);
+    Open();
+    Ports.Registers[LptDataAddress] = 0x80;
+    Outputs.SignalLossOutput();
+    ASSERT_EQ(Data(), 0x90);
+    Outputs.NoSignalLPTClick(false);
+    EXPECT_FALSE(AnyPulse());
+    EXPECT_EQ(Data(), 0x80);
+    EXPECT_EQ(Ports.CloseCalls, 1);
+    // Open again: no old pulse comes back to lower anything.
+    Outputs.NoSignalLPTClick(true);
+    Options.SetNoSiglnalLPTDelay_Value(0);
+    Outputs.SignalLossOutput();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Data(), 0x90);
 }
 
 TEST(VicPort, WithoutADriverNothingOpensReadsOrWrites) {
@@ -242,19 +317,19 @@ TEST(PpdevPortDriver, AMissingPortShowsPortError) {
     EXPECT_EQ(errors, QStringList({QStringLiteral("LPT|Port Error!")}));
 }
 
-TEST(LptPulse, TheRealWaitLetsEventsRunWhileThePinIsHeld) {
+TEST(LptPulse, ThePortGoesWithTheOutputsAndEndsTheirPulse) {
     TOptions options;
     options.SetNoSignalLPTStop_ItemIndex(2);
-    options.SetNoSiglnalLPTDelay_Value(50);
+    options.SetNoSiglnalLPTDelay_Value(100000);
     TMemoryPorts ports;
-    TLptOutputs outputs(
-        options, [&ports] { return std::make_unique<TMemoryPortDriver>(ports); },
-        [](const QString&, const QString&) {});
-    outputs.OpenLptPort();
-    int seenDuringPulse = -1;
-    QTimer::singleShot(0, QCoreApplication::instance(),
-                       [&] { seenDuringPulse = ports.Value(LptDataAddress); });
-    outputs.SignalLossOutput();
-    EXPECT_EQ(seenDuringPulse, 0x04);
+    {
+        TLptOutputs outputs(
+            options, [&ports] { return std::make_unique<TMemoryPortDriver>(ports); },
+            [](const QString&, const QString&) {});
+        outputs.OpenLptPort();
+        outputs.SignalLossOutput();
+        ASSERT_EQ(ports.Value(LptDataAddress), 0x04);
+    }
     EXPECT_EQ(ports.Value(LptDataAddress), 0x00);
+    EXPECT_FALSE(ports.Opened);
 }

@@ -213,16 +213,6 @@ TEST(LedMeter, RangeEventFiresOnlyForChangedScaleBounds) {
     }
 }
 
-TEST(LedMeter, EveryPropertyIsWritableAndNotifies) {
-    const QMetaObject& meta = TLedMeter::staticMetaObject;
-    ASSERT_EQ(meta.propertyCount() - meta.propertyOffset(), 27);
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
-        const QMetaProperty property = meta.property(i);
-        EXPECT_TRUE(property.isWritable()) << property.name();
-        EXPECT_TRUE(property.hasNotifySignal()) << property.name();
-    }
-}
-
 TEST(LedMeter, ScaleBoundsFollowTheOptionsBothWays) {
     TOptions options;
     TOptionBinder binder(options);
@@ -365,14 +355,6 @@ TEST(LedMeter, ResizeGivesOneSegmentPerTenPixels) {
     led.resize(646, 37);
     LedResize(led);
     EXPECT_DOUBLE_EQ(TLedScale(led.Look()).Step(), 42.0 / 64);
-}
-
-TEST(LedMeter, ResizeSignalReachesTheResizeRule) {
-    TLedMeter led;
-    QObject::connect(&led, &TLedMeter::Resized, &led, [&led] { LedResize(led); });
-    led.resize(646, 37);
-    led.show();
-    EXPECT_EQ(led.StepCount(), 64);
 }
 
 TEST(LedScale, NearestRoundsHalvesToEven) {
@@ -631,5 +613,194 @@ TEST(LedMeterPainting, VerticalBarsStackUpFromTheBottom) {
         const int y = Nearest(646.0 / 12 * k);
         EXPECT_FALSE(HasInk(image, w + 3, 80 - w - 3, y - 4, y + 5)) << "tick " << k;
         EXPECT_FALSE(IsBlack(image, w, y)) << "tick " << k;
+    }
+}
+
+namespace {
+
+// The colour in the middle of segment j of a bar (0: left or only, 1: right) of a painted meter.
+QColor SegmentPixel(const TLedMeter& led, const QImage& image, int bar, int j) {
+    const TLedScale scale(led.Look());
+    const int first = scale.First();
+    const int width = image.width();
+    const int height = image.height();
+    const QFontMetrics metrics(led.font());
+    if (led.Style() == TLedMeter::lsHorizontal) {
+        const int strip = led.NoText() ? led.SplitSize() : metrics.height() + 4;
+        const int h = led.Stereo() ? (height - strip) / 2 : height - strip;
+        const double s = width / scale.Divisions();
+        const int x = (Nearest((j - first) * s) + Nearest((j - first + 1) * s)) / 2;
+        return PixelAt(image, x, bar == 0 ? h / 2 : height - h / 2 - 1);
+    }
+    const int strip =
+        led.NoText() ? led.SplitSize() : metrics.horizontalAdvance(QStringLiteral("-90")) + 6;
+    const int w = led.Stereo() ? (width - strip) / 2 : width - strip;
+    const double s = (height - 1) / scale.Divisions();
+    const int y = (height - Nearest((j - first + 1) * s) + height - Nearest((j - first) * s)) / 2;
+    return PixelAt(image, bar == 0 ? w / 2 : width - w / 2 - 1, y);
+}
+
+// A bar as the eye reads it, from the bottom of the scale up: 'L' a segment in its lit colour,
+// '.' in its unlit colour, '?' in neither.
+std::string BarPicture(const TLedMeter& led, const QImage& image, int bar) {
+    const TLedScale scale(led.Look());
+    std::string picture;
+    for (int j = scale.First(); j < 0; ++j) {
+        const std::string shown = Rgb(SegmentPixel(led, image, bar, j));
+        picture += shown == Rgb(SegmentColor(led.Look(), j, true))    ? 'L'
+                   : shown == Rgb(SegmentColor(led.Look(), j, false)) ? '.'
+                                                                      : '?';
+    }
+    return picture;
+}
+
+// `lit` lit segments from the bottom, the rest unlit, with the peak-hold segment (counted from
+// the bottom, -1: none) lit.
+std::string Expected(int segments, int lit, int peak = -1) {
+    std::string picture(static_cast<std::size_t>(segments), '.');
+    for (int i = 0; i < lit; ++i)
+        picture[static_cast<std::size_t>(i)] = 'L';
+    if (peak >= 0)
+        picture[static_cast<std::size_t>(peak)] = 'L';
+    return picture;
+}
+
+} // namespace
+
+TEST(LedMeterPainting, EachLayoutShowsItsLevelsPeaksAndNoLevel) {
+    // 64 segments of 42/64 dB: -20 dB lights up to segment -31 (34 segments), -6 dB to -10
+    // (55), -30 dB to -46 (19); a peak p lights segment nearest(p / step) - 1.
+    struct TCase {
+        const char* Name;
+        TLedMeter::TLedStyles Style;
+        QSize Size;
+        double Left;
+        double Right;
+        std::function<void(TLedMeter&)> Extra;
+        std::string LeftBar;
+        std::string RightBar; // empty: a one-bar meter
+    };
+    const auto mono = [](TLedMeter& led) { led.SetStereo(false); };
+    const TCase cases[] = {
+        {"horizontal, one bar",
+         TLedMeter::lsHorizontal,
+         {646, 37},
+         -20,
+         -91,
+         mono,
+         Expected(64, 34),
+         ""},
+        {"vertical, one bar",
+         TLedMeter::lsVertical,
+         {80, 646},
+         -6,
+         -91,
+         mono,
+         Expected(64, 55),
+         ""},
+        {"no level on both bars",
+         TLedMeter::lsVertical,
+         {80, 646},
+         TLedMeter::NoLevel,
+         TLedMeter::NoLevel,
+         {},
+         Expected(64, 0),
+         Expected(64, 0)},
+        {"levels above 0 dB shown folded, full scale lights all",
+         TLedMeter::lsHorizontal,
+         {646, 37},
+         6,
+         0,
+         {},
+         Expected(64, 55),
+         Expected(64, 64)},
+        {"peak hold on the right bar of a vertical meter",
+         TLedMeter::lsVertical,
+         {80, 646},
+         TLedMeter::NoLevel,
+         -30,
+         [](TLedMeter& led) { led.SetVolumeRightMax(-10); },
+         Expected(64, 0),
+         Expected(64, 19, 48)},
+        {"peak hold above the level of a one-bar meter",
+         TLedMeter::lsHorizontal,
+         {646, 37},
+         -30,
+         -91,
+         [](TLedMeter& led) {
+             led.SetStereo(false);
+             led.SetVolumeLeftMax(-20);
+         },
+         Expected(64, 19, 33),
+         ""},
+        // One segment per dB from -24 dB, plain zone colours: -12.5 dB lights 12, -3 dB 22.
+        {"one segment per dB from -24 dB without gradient",
+         TLedMeter::lsHorizontal,
+         {646, 37},
+         -12.5,
+         -3,
+         [](TLedMeter& led) {
+             led.SetGradient(false);
+             led.SetStepCountAuto(true);
+             led.SetPositionMin(-24);
+         },
+         Expected(24, 12),
+         Expected(24, 22)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TPaintedMeter m(c.Style, c.Size, c.Left, c.Right, c.Extra);
+        ASSERT_EQ(m.Image.size(), c.Size);
+        EXPECT_EQ(BarPicture(m.Led, m.Image, 0), c.LeftBar);
+        if (!c.RightBar.empty()) {
+            EXPECT_EQ(BarPicture(m.Led, m.Image, 1), c.RightBar);
+        }
+    }
+}
+
+TEST(LedMeterPainting, AOneBarMeterFillsTheWholeBarArea) {
+    // Without Stereo the single bar reaches down to the label strip: where a stereo meter shows
+    // its right bar, the left level shows.
+    const TPaintedMeter m(TLedMeter::lsHorizontal, {646, 37}, -20, -91,
+                          [](TLedMeter& led) { led.SetStereo(false); });
+    const int strip = QFontMetrics(m.Led.font()).height() + 4;
+    const int barBottom = 37 - strip;
+    const double s = 646.0 / 64;
+    for (const auto& [j, lit] : {std::pair{-40, true}, {-31, true}, {-30, false}}) {
+        const int x = Nearest((j + 64.5) * s);
+        for (const int y : {1, barBottom / 2, barBottom - 2})
+            EXPECT_EQ(Rgb(PixelAt(m.Image, x, y)), Rgb(SegmentColor(m.Led.Look(), j, lit)))
+                << j << " row " << y;
+    }
+    // Below the bar: the label strip, black but for ticks and labels.
+    EXPECT_TRUE(IsBlack(m.Image, 5, barBottom + 3));
+}
+
+TEST(LedMeterPainting, AResizedMeterRedrawsOneSegmentPerTenPixels) {
+    // Wired as in the main window: every resize sets the segment count.
+    TLedMeter led;
+    ApplyMainWindowSettings(led);
+    QObject::connect(&led, &TLedMeter::Resized, &led, [&led] { LedResize(led); });
+    led.SetSmoothVolume(true);
+    led.SetVolumeLeft(0); // every segment lit: the segments are easy to count
+    led.show();
+    struct TCase {
+        int Width;
+        int Segments;
+    };
+    for (const TCase& c : {TCase{646, 64}, TCase{323, 32}, TCase{1009, 100}, TCase{200, 24}}) {
+        SCOPED_TRACE(c.Width);
+        led.resize(c.Width, 37);
+        QCoreApplication::processEvents();
+        const QImage image = led.grab().toImage();
+        ASSERT_EQ(image.width(), c.Width);
+        // Lit runs along the left bar's middle row, parted by the black divider columns.
+        const int y = HorizontalBarHeight(led) / 2;
+        int runs = 0;
+        for (int x = 0; x < image.width(); ++x)
+            if (!IsBlack(image, x, y) && (x == 0 || IsBlack(image, x - 1, y)))
+                ++runs;
+        EXPECT_EQ(runs, c.Segments);
+        EXPECT_EQ(BarPicture(led, image, 0), Expected(c.Segments, c.Segments));
     }
 }

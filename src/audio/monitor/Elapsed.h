@@ -1,16 +1,22 @@
 #pragma once
 
-#include "time/DateTime.h"
+#include <QtGlobal>
 
-#include <cmath>
+#include <chrono>
+#include <functional>
 
 namespace av {
 
-// Microseconds from one moment to another (negative when `to` lies before `from`). Waiting
-// times are compared in whole microseconds, so that the rounding noise of two day fractions
-// never turns "exactly n seconds later" into "more than n seconds later".
-inline qint64 ElapsedMicros(TDateTime from, TDateTime to) {
-    return std::llround((to - from) * MsPerDay * 1000.0);
+// Milliseconds of a clock that does not jump with the wall clock. Spans that decide something
+// (how long a silence has lasted, when an alarm is due again) are measured on it, so that a
+// clock set by NTP or a change to or from daylight saving time neither delays nor hastens them;
+// the wall clock stays for what the operator reads.
+using TMonotonicClock = std::function<qint64()>;
+
+inline qint64 MonotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace av

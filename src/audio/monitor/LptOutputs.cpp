@@ -1,37 +1,22 @@
 #include "audio/monitor/LptOutputs.h"
 
-#include "audio/monitor/Elapsed.h"
 #include "audio/monitor/PpdevPortDriver.h"
 #include "options/Options.h"
-#include "time/Clock.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
-#include <algorithm>
+#include <QTimer>
 
 namespace av {
 
-namespace {
-
-// Longest single sleep of a held pulse: short enough to keep the window responsive.
-constexpr int PulseSleepMs = 5;
-
-} // namespace
-
 TLptOutputs::TLptOutputs(const TOptions& options, TDriverFactory makeDriver,
-                         TPortErrorHandler onPortError, TPulseWait wait)
-    : FOptions(options), FMakeDriver(std::move(makeDriver)), FOnPortError(std::move(onPortError)),
-      FWait(std::move(wait)) {}
+                         TPortErrorHandler onPortError)
+    : FOptions(options), FMakeDriver(std::move(makeDriver)), FOnPortError(std::move(onPortError)) {}
+
+TLptOutputs::~TLptOutputs() {
+    CloseLptPort();
+}
 
 std::unique_ptr<TPortDriver> TLptOutputs::MakePpdevDriver() {
     return std::make_unique<TPpdevPortDriver>();
-}
-
-void TLptOutputs::DefaultPulseWait(int ms) {
-    if (QCoreApplication::instance() != nullptr)
-        QCoreApplication::processEvents();
-    QThread::msleep(static_cast<unsigned long>(std::clamp(ms, 1, PulseSleepMs)));
 }
 
 void TLptOutputs::NoSignalLPTClick(bool checked) {
@@ -51,6 +36,9 @@ void TLptOutputs::OpenLptPort() {
 }
 
 void TLptOutputs::CloseLptPort() {
+    // A pulse is a short signal, never a level: one cut short by closing ends now rather than
+    // leaving its pin high with nobody left to lower it.
+    EndPulses();
     FLptPort.reset();
 }
 
@@ -62,22 +50,44 @@ void TLptOutputs::SetPin(quint16 address, int pin, int value) {
     FLptPort->WritePort(address, static_cast<quint8>(value != 0 ? data | bit : data & ~bit));
 }
 
+bool TLptOutputs::PulseUnderWay(int pin) const {
+    return pin >= 1 && pin <= 8 && FPulseTimers[pin - 1] && FPulseTimers[pin - 1]->isActive();
+}
+
+bool TLptOutputs::CancelPulse(int pin) {
+    if (!PulseUnderWay(pin))
+        return false;
+    FPulseTimers[pin - 1]->stop();
+    return true;
+}
+
+void TLptOutputs::EndPulses() {
+    for (int pin = 1; pin <= 8; ++pin)
+        if (CancelPulse(pin))
+            SetPin(FPulseAddress[pin - 1], pin, 0);
+}
+
 void TLptOutputs::PulsePin(quint16 address, int pin, int value, bool pulse, int durationMs) {
+    // Whatever is written now is the pin's new level: an older pulse must not lower it later.
+    CancelPulse(pin);
     SetPin(address, pin, value);
-    // Without an opened port no pin can change, so holding the main thread would only lose time.
-    if (durationMs > 0 && PortReady()) {
-        const qint64 durationMicros = qint64{durationMs} * 1000;
-        const TDateTime t0 = Clock().Now();
-        for (;;) {
-            const qint64 elapsed = ElapsedMicros(t0, Clock().Now());
-            SetPin(address, pin, value);
-            if (elapsed >= durationMicros || elapsed < 0)
-                break;
-            FWait(static_cast<int>((durationMicros - elapsed + 999) / 1000));
-        }
-    }
-    if (pulse && value == 1)
+    if (!pulse || value != 1)
+        return;
+    if (durationMs <= 0 || !PortReady() || pin < 1 || pin > 8) {
         SetPin(address, pin, 0);
+        return;
+    }
+    std::unique_ptr<QTimer>& timer = FPulseTimers[pin - 1];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        timer->setSingleShot(true);
+        // A pulse may be shorter than a coarse timer's slack; it must never end early.
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer.get(), &QTimer::timeout, timer.get(),
+                         [this, pin] { SetPin(FPulseAddress[pin - 1], pin, 0); });
+    }
+    FPulseAddress[pin - 1] = address;
+    timer->start(durationMs);
 }
 
 void TLptOutputs::Report(int lowerIndex, int raiseIndex) {

@@ -22,7 +22,7 @@ bool TSignalMonitor::OnCaptureData(QByteArrayView chunk, int bitsPerSample) {
         settings.ThresholdDb = FOptions.NoSignalDB_Value();
         settings.SilenceSeconds = FOptions.NoSignalSec_Value();
         // The detector reads what the meter stored, so it sees the meter's averaging too.
-        FDetector.Check(FMeter.Louder(), settings, Clock().Now());
+        FDetector.Check(FMeter.Louder(), settings, Clock().Now(), FMonotonic());
     } catch (...) {
         // A chunk's monitoring never stops the capture; its failure is not reported.
     }
@@ -31,7 +31,7 @@ bool TSignalMonitor::OnCaptureData(QByteArrayView chunk, int bitsPerSample) {
 
 TSignalPanelView TSignalMonitor::ShowSignalState(bool isRecording) {
     return FPanel.Tick(isRecording, FDetector.SignalMissing(), FOptions.NoSignalSound_Checked(),
-                       Clock().Now());
+                       Clock().Now(), FMonotonic());
 }
 
 } // namespace av

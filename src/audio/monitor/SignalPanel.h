@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace av {
 
 // What the no-signal panel shows after a tick.
@@ -28,17 +30,21 @@ public:
     // Seconds that must be exceeded before the alarm is raised again.
     static constexpr int RepeatSeconds = 5;
 
-    // One tick (ShowSignalState). `sound`: the option NoSignalSound.
-    TSignalPanelView Tick(bool isRecording, bool signalMissing, bool sound, TDateTime now);
+    // One tick (ShowSignalState) at the wall moment `now` and the steady moment `steadyMs`
+    // (milliseconds of a monotonic clock), on which the repeat is timed. `sound`: the option
+    // NoSignalSound.
+    TSignalPanelView Tick(bool isRecording, bool signalMissing, bool sound, TDateTime now,
+                          qint64 steadyMs);
 
     // What the panel shows now (unchanged by a tick that raises no alarm).
     const TSignalPanelView& View() const { return FView; }
-    // When the alarm was last raised; 0 = never since the panel was last cleared.
+    // When the alarm was last raised (wall time); 0 = never since the panel was last cleared.
     TDateTime LastNoSignalBeep() const { return FLastNoSignalBeep; }
 
 private:
     TSignalPanelView FView;
     TDateTime FLastNoSignalBeep = 0;
+    std::optional<qint64> FLastBeepMs; // the same moment on the steady clock
 };
 
 } // namespace av

@@ -1,6 +1,5 @@
 #include "audio/monitor/SilenceDetector.h"
 
-#include "audio/monitor/Elapsed.h"
 #include "eventlog/EventLog.h"
 #include "language/Lang.h"
 #include "time/LocaleFormat.h"
@@ -26,10 +25,12 @@ TSilenceDetector::TState TSilenceDetector::State() const {
     return FSilenceStart != 0 ? TState::SilenceUnderWay : TState::Watching;
 }
 
-void TSilenceDetector::Check(double level, const TSilenceSettings& settings, TDateTime now) {
+void TSilenceDetector::Check(double level, const TSilenceSettings& settings, TDateTime now,
+                             qint64 steadyMs) {
     if (!settings.Enabled) {
         FSignalMissing = false;
         FSilenceStart = 0;
+        FSilenceStartMs = 0;
         return;
     }
     const double threshold = settings.ThresholdDb;
@@ -37,19 +38,23 @@ void TSilenceDetector::Check(double level, const TSilenceSettings& settings, TDa
         // Only a level strictly above the threshold ends a reported loss.
         if (level > threshold) {
             FOutputs.SignalReturnOutput();
+            const auto lastedMs = static_cast<double>(steadyMs - FSilenceStartMs);
             const QString text = LangFormat(QStringLiteral("SignalFound"),
-                                            {SilenceDurationText(now - FSilenceStart)});
+                                            {SilenceDurationText(lastedMs / MsPerDay)});
             FWriteEvent(TEventKind::SignalIn, text, false);
             FSignalMissing = false;
             FSilenceStart = 0;
+            FSilenceStartMs = 0;
         }
         return;
     }
     if (level >= threshold) {
         FSilenceStart = 0;
+        FSilenceStartMs = 0;
     } else if (FSilenceStart == 0) {
         FSilenceStart = now;
-    } else if (ElapsedMicros(FSilenceStart, now) > qint64{settings.SilenceSeconds} * 1000000) {
+        FSilenceStartMs = steadyMs;
+    } else if (steadyMs - FSilenceStartMs > qint64{settings.SilenceSeconds} * 1000) {
         // The silence keeps its start: the return report counts from the first silent chunk.
         FOutputs.SignalLossOutput();
         FSignalMissing = true;

@@ -31,7 +31,8 @@ struct TSilenceSettings {
     int SilenceSeconds = 1;   // NoSignalSec: silence that must pass before a loss is reported
 };
 
-// A silence's length as the event reports it: the time of day only, so 25 hours read 01:00:00.
+// A silence's length (in days) as the event reports it: the time of day only, so 25 hours read
+// 01:00:00.
 QString SilenceDurationText(TDateTime duration);
 
 // Watches the level of each chunk and reports loss and return of the signal.
@@ -48,21 +49,27 @@ public:
 
     TSilenceDetector(TSignalOutputs& outputs, TEventWriter writeEvent);
 
-    // One chunk's level (the louder stored meter volume) at the moment `now`. An exception of an
-    // output or of the event writer passes to the caller, with the state changed up to it.
-    void Check(double level, const TSilenceSettings& settings, TDateTime now);
+    // One chunk's level (the louder stored meter volume) at the wall moment `now` and the steady
+    // moment `steadyMs` (milliseconds of a monotonic clock). The silence's length, both for the
+    // loss and in the return report, is measured on the steady clock; the wall moment is only
+    // kept as SilenceStart. An exception of an output or of the event writer passes to the
+    // caller, with the state changed up to it.
+    void Check(double level, const TSilenceSettings& settings, TDateTime now, qint64 steadyMs);
 
     TState State() const;
     // True from the loss report until the return report.
     bool SignalMissing() const { return FSignalMissing; }
-    // When the level first fell below the threshold; 0 while no silence is under way.
+    // When the level first fell below the threshold (wall time); 0 while no silence is under way.
     TDateTime SilenceStart() const { return FSilenceStart; }
+    // The same moment on the steady clock.
+    qint64 SilenceStartMs() const { return FSilenceStartMs; }
 
 private:
     TSignalOutputs& FOutputs;
     TEventWriter FWriteEvent;
     bool FSignalMissing = false;
     TDateTime FSilenceStart = 0;
+    qint64 FSilenceStartMs = 0;
 };
 
 } // namespace av

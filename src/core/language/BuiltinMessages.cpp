@@ -186,6 +186,8 @@ constexpr std::array kBuiltinMessages = {
     // its sound file stays listed.
     TBuiltinMessage{"DescriptionDamaged",
                     "Файл описания записи повреждён и отложен как %s. Запись остаётся в журнале."},
+    TBuiltinMessage{"LptPortError",
+                    "LPT: Port Error! Порт не открывается, сигналы на LPT не выдаются."},
 };
 
 } // namespace
