@@ -226,12 +226,11 @@ TEST_F(RecorderTest, BlockModeFollowsTheBlocks) {
     Run(3600000); // to 10:00:00: the first block ends
     ASSERT_EQ(Finished.size(), 1u);
     EXPECT_EQ(TimeText(Finished[0]->Stop), QStringLiteral("10:00:00"));
-    EXPECT_FALSE(Recorder->IsRecording());
-    Run(100); // the next block starts at the next tick
+    // The next block begins where this one ends: it starts in the same tick, on the same
+    // capture, so no sound falls between them.
     ASSERT_TRUE(Recorder->IsRecording());
     EXPECT_EQ(Recorder->CurrentRecord()->Description, QStringLiteral("День"));
-    EXPECT_TRUE(
-        SameMoment(Recorder->CurrentRecord()->Start, EncodeDateTime(2026, 3, 2, 10, 0, 0, 100)));
+    EXPECT_TRUE(SameMoment(Recorder->CurrentRecord()->Start, EncodeDateTime(2026, 3, 2, 10, 0, 0)));
 }
 
 TEST_F(RecorderTest, OverrunIsReportedWithTheSoundLost) {

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -36,7 +37,8 @@ constexpr double RoomIntervalSeconds = 60;
 TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& events,
                      TPrompter& prompter, std::unique_ptr<TCaptureBackend> backend)
     : FSettings(settings), FOptions(options), FEvents(events), FPrompter(prompter),
-      FCapture(std::make_unique<TDSCapture>(std::move(backend))) {
+      FCapture(std::make_unique<TDSCapture>(std::move(backend))),
+      FMonotonic([] { return Clock().SteadyMs(); }) {
     FCapture->SetOnBufferFilled2([this](QBuffer& chunk) { OnCaptureData(chunk); });
     FCapture->SetOnOverrun([this](qint64 bytes, qint64 ms) { OnOverrun(bytes, ms); });
     FCapture->SetOnException([this](const QString& message) { Report(message); });
@@ -44,6 +46,11 @@ TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& ev
 
 TRecorder::~TRecorder() {
     CloseCapture();
+}
+
+void TRecorder::SetMonotonicClock(std::function<qint64()> clock) {
+    FMonotonic = clock;
+    FCapture->SetMonotonicClock(std::move(clock));
 }
 
 void TRecorder::SetSchedule(const TTimeList* startTimes, const TTimeList* stopTimes,
@@ -87,7 +94,7 @@ void TRecorder::Report(const QString& message) {
         qWarning("%s", qUtf8Printable(message));
 }
 
-bool TRecorder::PrepareRecordFolders() {
+std::optional<QString> TRecorder::PrepareRecordFolders() {
     const TDateTime now = Clock().Now();
     const bool storage = !FHooks.StorageReady || FHooks.StorageReady();
     const bool temp = !FHooks.RecordFolderReady || FHooks.RecordFolderReady();
@@ -97,86 +104,97 @@ bool TRecorder::PrepareRecordFolders() {
         {"UnableCreateRecFolder", FSettings.RecordFolder(now), storage},
     };
     for (const auto& [key, folder, available] : folders) {
-        if (available && !EnsureFolderOf(folder)) {
-            FEvents.WriteEvent(TEventKind::Error,
-                               LangText(QString::fromLatin1(key)) + QStringLiteral("\r\n") + folder,
-                               true);
-            return false;
-        }
+        if (available && !EnsureFolderOf(folder))
+            return LangText(QString::fromLatin1(key)) + QStringLiteral("\r\n") + folder;
     }
-    return true;
+    return std::nullopt;
+}
+
+bool TRecorder::MakeRecord(TDateTime now, bool automatic) {
+    if (Mode() == TRecordMode::Continuous) {
+        FCurrentRecord = std::make_unique<TCurrentRecord>();
+        FCurrentRecord->Start = now;
+        FCurrentRecord->Stop = ComputeBlockEnd(BlockLengthSeconds(FOptions.LengthBox_ItemIndex()),
+                                               now, FOptions.Check_RoundTime_Checked());
+        return false;
+    }
+    if (const TLogBlockPtr block = FindBlockAt(FBlocks ? *FBlocks : EmptyBlocks, now)) {
+        FCurrentRecord = std::make_unique<TCurrentRecord>();
+        FCurrentRecord->Start = now;
+        FCurrentRecord->Stop = BlockRecordStop(*block, now);
+        FCurrentRecord->Description = block->Name;
+        FCurrentRecord->Block = block;
+        return false;
+    }
+    if (automatic)
+        return false;
+    const QString notFound = LangText(QStringLiteral("BlockNotFound"));
+    if (!FOptions.Check_AllowCreateBlocks_Checked()) {
+        FPrompter.Show(notFound, TMsgKind::Warning, TMsgButton::Ok);
+        return false;
+    }
+    return FPrompter.Ask(notFound + QStringLiteral("\r\n") +
+                         LangText(QStringLiteral("CreateNewBlock"))) &&
+           FHooks.CreateBlockForNow && FHooks.CreateBlockForNow();
+}
+
+std::optional<TRecorder::TStartFailure> TRecorder::BeginCapture() {
+    // OpenCapture has shown its failure in the error report already.
+    if (!OpenCapture())
+        return TStartFailure{FOpenError, true};
+    if (!FCapture->Active() && !FCapture->Open()) {
+        const QString error = FCapture->LastError();
+        FWaveStream.reset();
+        QFile::remove(FCurrentRecord->WavFile);
+        return TStartFailure{error};
+    }
+    FEvents.WriteEvent(TEventKind::BlockStart,
+                       LangText(QStringLiteral("BlockStart")) + u' ' + FCurrentRecord->RangeText(),
+                       false);
+    FCurrentRecord->Active = true;
+    FRecordSteadyStart = FMonotonic();
+    FRecordPlannedMs = std::llround((FCurrentRecord->Stop - FCurrentRecord->Start) * MsPerDay);
+    FResume = TResume{}; // the sound or the room is back, if it was lost
+    return std::nullopt;
+}
+
+std::optional<TRecorder::TStartFailure> TRecorder::StartSteps(bool automatic, TDateTime& now,
+                                                              bool& blockMade) {
+    if (FCapture->DeviceCount() == 0 || FOptions.DevList_ItemIndex() < 0)
+        return TStartFailure{LangText(QStringLiteral("NoDevicesFound"))};
+    if (IsRecording())
+        // An automatic cut in continuous mode keeps the device running into the next file.
+        StopRecordingInternal(automatic, automatic && Mode() == TRecordMode::Continuous);
+    if (const auto folders = PrepareRecordFolders())
+        return TStartFailure{*folders};
+    now = Clock().Now();
+    blockMade = MakeRecord(now, automatic);
+    if (!FCurrentRecord)
+        return std::nullopt;
+    if (FHooks.CheckRecordSpace && !FHooks.CheckRecordSpace(!automatic)) {
+        WaitForRoom(now, ScheduledEnd(now, FCurrentRecord->Stop));
+        return std::nullopt;
+    }
+    return BeginCapture();
 }
 
 void TRecorder::StartRecording(bool automatic) {
     // The operator's own start replaces resuming: its failure is shown to the operator.
     if (!automatic)
         FResume = TResume{};
+    std::optional<TStartFailure> failure;
+    TDateTime now = Clock().Now();
+    bool blockMade = false;
     try {
-        if (FCapture->DeviceCount() == 0 || FOptions.DevList_ItemIndex() < 0) {
-            FEvents.WriteEvent(TEventKind::Error, LangText(QStringLiteral("NoDevicesFound")), true);
-        } else {
-            bool retry = false;
-            if (IsRecording())
-                // An automatic cut in continuous mode keeps the device running into the next file.
-                StopRecordingInternal(automatic, automatic && Mode() == TRecordMode::Continuous);
-            if (PrepareRecordFolders()) {
-                const TDateTime now = Clock().Now();
-                if (Mode() == TRecordMode::Continuous) {
-                    FCurrentRecord = std::make_unique<TCurrentRecord>();
-                    FCurrentRecord->Start = now;
-                    FCurrentRecord->Stop =
-                        ComputeBlockEnd(BlockLengthSeconds(FOptions.LengthBox_ItemIndex()), now,
-                                        FOptions.Check_RoundTime_Checked());
-                } else if (const TLogBlockPtr block =
-                               FindBlockAt(FBlocks ? *FBlocks : EmptyBlocks, now)) {
-                    FCurrentRecord = std::make_unique<TCurrentRecord>();
-                    FCurrentRecord->Start = now;
-                    FCurrentRecord->Stop = BlockRecordStop(*block, now);
-                    FCurrentRecord->Description = block->Name;
-                    FCurrentRecord->Block = block;
-                } else if (!automatic) {
-                    const QString notFound = LangText(QStringLiteral("BlockNotFound"));
-                    if (FOptions.Check_AllowCreateBlocks_Checked()) {
-                        retry = FPrompter.Ask(notFound + QStringLiteral("\r\n") +
-                                              LangText(QStringLiteral("CreateNewBlock"))) &&
-                                FHooks.CreateBlockForNow && FHooks.CreateBlockForNow();
-                    } else {
-                        FPrompter.Show(notFound, TMsgKind::Warning, TMsgButton::Ok);
-                    }
-                }
-                if (FCurrentRecord) {
-                    const bool space =
-                        !FHooks.CheckRecordSpace || FHooks.CheckRecordSpace(!automatic);
-                    if (!space)
-                        WaitForRoom(now, ScheduledEnd(now, FCurrentRecord->Stop));
-                    if (space && OpenCapture()) {
-                        if (FCapture->Active() || FCapture->Open()) {
-                            FEvents.WriteEvent(TEventKind::BlockStart,
-                                               LangText(QStringLiteral("BlockStart")) + u' ' +
-                                                   FCurrentRecord->RangeText(),
-                                               false);
-                            FCurrentRecord->Active = true;
-                            FResume = TResume{}; // the sound is back, if it was lost
-                        } else {
-                            const QString error = FCapture->LastError();
-                            FWaveStream.reset();
-                            QFile::remove(FCurrentRecord->WavFile);
-                            if (automatic && FResume.Active)
-                                ReportCaptureLoss(now, error);
-                            else
-                                FEvents.WriteEvent(TEventKind::Error, error, !automatic);
-                        }
-                    }
-                }
-            }
-            if (retry) {
-                StartRecording(false);
-                return;
-            }
-        }
+        failure = StartSteps(automatic, now, blockMade);
     } catch (const std::exception& e) {
         Report(QString::fromUtf8(e.what()));
     }
+    if (blockMade) {
+        StartRecording(false); // the operator made a block for now
+        return;
+    }
+    const TDateTime plannedStop = FCurrentRecord ? FCurrentRecord->Stop : NoDateTime;
     if (FCurrentRecord && !FCurrentRecord->Active) {
         if (FWaveStream) {
             FWaveStream.reset();
@@ -184,11 +202,48 @@ void TRecorder::StartRecording(bool automatic) {
         }
         FCurrentRecord.reset();
     }
+    if (failure) {
+        if (automatic)
+            RetryFailedStart(now, failure->Text, plannedStop);
+        else if (!failure->Shown)
+            FEvents.WriteEvent(TEventKind::Error, failure->Text, true);
+    }
     // A device kept running across a cut that found no next record stops here.
     if (!IsRecording())
         CloseCapture();
     ComputeNextStart();
     ComputeNextStop();
+}
+
+void TRecorder::RetryFailedStart(TDateTime now, const QString& cause, TDateTime plannedStop) {
+    if (!(FResume.Active && FResume.Cause == TResumeCause::StartFailed)) {
+        // Nothing to retry when the schedule has no record for now (block mode between blocks).
+        TDateTime until = NoDateTime;
+        if (Mode() == TRecordMode::Blocks) {
+            const TLogBlockPtr block = FindBlockAt(FBlocks ? *FBlocks : EmptyBlocks, now);
+            if (!block && plannedStop == NoDateTime)
+                return;
+            until = plannedStop != NoDateTime ? plannedStop : BlockRecordStop(*block, now);
+        } else {
+            until = ScheduledEnd(now, plannedStop);
+        }
+        FResume = TResume{};
+        FResume.Active = true;
+        FResume.Cause = TResumeCause::StartFailed;
+        FResume.LostAt = now;
+        FResume.Until = until;
+    }
+    FResume.LastTry = now;
+    FResume.NextTry = now + ResumeIntervalSeconds / SecondsPerDay;
+    // Tried every 10 s: each cause is written once until a start succeeds.
+    if (FResume.Reported.contains(cause))
+        return;
+    FResume.Reported.append(cause);
+    try {
+        FEvents.WriteEvent(TEventKind::Error, cause, false);
+    } catch (const std::exception& e) {
+        Report(QString::fromUtf8(e.what()));
+    }
 }
 
 QString TRecorder::WavFileFor(TDateTime start) const {
@@ -238,7 +293,8 @@ bool TRecorder::OpenCapture() {
         FWriteFailed = false;
         return true;
     } catch (const std::exception& e) {
-        Report(QString::fromUtf8(e.what()));
+        FOpenError = QString::fromUtf8(e.what());
+        Report(FOpenError);
         return false;
     }
 }
@@ -342,6 +398,7 @@ void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture, bool kee
                                       std::optional<TDateTime> stop) {
     if (!IsRecording())
         return;
+    const TDateTime end = stop.value_or(RecordEnd(Clock().Now()));
     std::unique_ptr<TCurrentRecord> record = std::move(FCurrentRecord);
     try {
         if (!keepCapture)
@@ -353,7 +410,7 @@ void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture, bool kee
         FEvents.WriteEvent(TEventKind::BlockStop,
                            LangText(QStringLiteral("BlockStop")) + u' ' + record->RangeText(),
                            false);
-        record->Stop = stop.value_or(Clock().Now());
+        record->Stop = end;
         const TLogBlockPtr block = record->Block;
         if (block && block->AutoDelete && !keepBlock && FBlocks && FBlocks->Contains(block.get()) &&
             FHooks.RemoveBlock) {
@@ -414,6 +471,12 @@ bool TRecorder::TryResume(TDateTime now) {
     }
     if (FResume.Cause == TResumeCause::NoRoom)
         return TryResumeAfterNoRoom(now);
+    if (FResume.Cause == TResumeCause::StartFailed) {
+        if (now < FResume.NextTry && now >= FResume.LastTry)
+            return false;
+        StartRecording(true); // a failure sets the next try
+        return IsRecording();
+    }
     if (FCapture->Active()) {
         // A capture opened by an earlier try: the record starts again once sound has arrived,
         // so a device that opens but stays silent makes no empty records.
@@ -423,9 +486,9 @@ bool TRecorder::TryResume(TDateTime now) {
             ReportCaptureLoss(now, cause);
         } else if (FCapture->Received() > 0) {
             StartRecording(true);
-            // No record now (the schedule says no): the usual rules take over. A full disk
-            // has turned this into a wait for room.
-            if (!IsRecording() && !IsWaitingForRoom())
+            // No record now (the schedule says no): the usual rules take over. A full disk or
+            // another failure has turned this into a wait of its own.
+            if (!IsRecording() && FResume.Cause == TResumeCause::CaptureLost)
                 FResume = TResume{};
             return true;
         }
@@ -446,8 +509,48 @@ bool TRecorder::TryResume(TDateTime now) {
     return false;
 }
 
+std::optional<TDateTime> TRecorder::LatestListed(const TTimeList* list, TDateTime from,
+                                                 TDateTime to) const {
+    if (!list || Mode() != TRecordMode::Continuous || !(to > from))
+        return std::nullopt;
+    std::optional<TDateTime> latest;
+    // A step of days (a clock set far ahead) looks at two days at most.
+    for (TDateTime day = std::max(DateOf(from), DateOf(to) - 1); day <= DateOf(to); day += 1) {
+        for (qsizetype i = 0; i < list->Count(); ++i) {
+            const TDateTime moment = day + list->TimeAt(i);
+            if (moment > from && (moment < to || SameMoment(moment, to)) &&
+                (!latest || moment > *latest))
+                latest = moment;
+        }
+    }
+    return latest;
+}
+
+TDateTime TRecorder::RecordEnd(TDateTime now) const {
+    if (!FCurrentRecord)
+        return now;
+    const double ran = static_cast<double>(RecordSteadyMs()) / MsPerDay;
+    // A clock stepped while the record ran (daylight saving, NTP): the wall clock no longer
+    // tells how long it ran, the steady clock does.
+    if (std::abs((now - FCurrentRecord->Start) - ran) * SecondsPerDay > 1.0)
+        return FCurrentRecord->Start + ran;
+    return now;
+}
+
 void TRecorder::RecTimerTick() {
     const TDateTime now = Clock().Now();
+    const qint64 steady = FMonotonic();
+    // Where the wall clock would be had it not been stepped since the previous tick: moments
+    // passed on the old clock still count (a stop inside a skipped hour fires at the change).
+    TDateTime previous = now;
+    TDateTime reached = now;
+    if (FLastTick) {
+        previous = FLastTick->first;
+        reached =
+            std::max(now, previous + static_cast<double>(steady - FLastTick->second) / MsPerDay);
+    }
+    FLastTick = std::make_pair(now, steady);
+
     if (IsRecording() && FWriteFailed) {
         StopForWriteFailure(now);
         return;
@@ -458,18 +561,34 @@ void TRecorder::RecTimerTick() {
     }
     if (FResume.Active && !IsRecording() && TryResume(now))
         return;
-    if (IsRecording() && FNextStop.Moment != NoDateTime && now >= FNextStop.Moment) {
-        const bool continuous = Mode() == TRecordMode::Continuous;
-        StopRecordingInternal(true, continuous);
-        ComputeNextStart();
-        ComputeNextStop();
-        // A listed stop time that has just been reached keeps recording off.
-        const bool listedStop = FNextStop.Moment != NoDateTime && FNextStop.Moment <= now;
-        if (continuous && !listedStop)
-            StartRecording(true);
-        else
-            CloseCapture();
-        return;
+    if (IsRecording()) {
+        const std::optional<TDateTime> stopPassed = LatestListed(FStopTimes, previous, reached);
+        const bool listedStop =
+            stopPassed || (FNextStop.Moment != NoDateTime && FNextStop.Moment <= now &&
+                           !SameMoment(FNextStop.Moment, FCurrentRecord->Stop));
+        // A start listed after that stop, passed in the same step, starts recording again.
+        const std::optional<TDateTime> startPassed =
+            stopPassed ? LatestListed(FStartTimes, *stopPassed, reached) : std::nullopt;
+        // However late the tick or stepped the clock: a passed stop, or a record that has run its
+        // planned length on the steady clock (a clock set back would stretch it).
+        const bool due = listedStop ||
+                         (FNextStop.Moment != NoDateTime && reached >= FNextStop.Moment) ||
+                         RecordSteadyMs() > FRecordPlannedMs + 1000;
+        if (due) {
+            const bool continuous = Mode() == TRecordMode::Continuous;
+            // Back-to-back blocks run on one capture, as the cuts of continuous mode do.
+            const bool nextBlockNow = !continuous && FNextStart.Moment != NoDateTime &&
+                                      FNextStart.Moment <= FCurrentRecord->Stop + 1.0 / MsPerDay;
+            const bool startNext = (continuous && (!listedStop || startPassed)) || nextBlockNow;
+            StopRecordingInternal(true, startNext);
+            ComputeNextStart();
+            ComputeNextStop();
+            if (startNext)
+                StartRecording(true);
+            else
+                CloseCapture();
+            return;
+        }
     }
     if (FNextStart.Moment != NoDateTime && now >= FNextStart.Moment) {
         if (!IsRecording() || !SameMoment(FCurrentRecord->Start, now))

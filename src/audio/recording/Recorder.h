@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace av {
 
@@ -94,15 +96,18 @@ public:
     const QString& NextStartText() const { return FNextStart.Text; }
     const QString& NextStopText() const { return FNextStop.Text; }
 
-    // Creates the folders a record needs; writes an error event with a dialog on failure.
-    // Folders on a disk that is gone are left alone (the space check refuses the record, or
-    // the record waits in the recording folder for its storage).
-    bool PrepareRecordFolders();
+    // Creates the folders a record needs; the failure's text (the message and the folder) when
+    // one cannot be made. Folders on a disk that is gone are left alone (the space check
+    // refuses the record, or the record waits in the recording folder for its storage).
+    std::optional<QString> PrepareRecordFolders();
+    // Replaces the steady clock that times records and ticks (tests); the capture's too.
+    void SetMonotonicClock(std::function<qint64()> clock);
 
 private:
     enum class TResumeCause {
         CaptureLost, // tried every 10 s by opening the capture
         NoRoom,      // tried every minute by asking the drives
+        StartFailed, // an automatic start failed otherwise: tried again every 10 s
     };
     // A record whose sound stopped arriving (the sound server died, the device went away), or
     // that stopped or could not start for lack of room.
@@ -116,6 +121,31 @@ private:
         QStringList Reported; // the causes already in the event log
     };
 
+    // The current record for now by the mode (continuous: up to the next grid point; blocks:
+    // the block running now). For the operator's start in block mode with no block now, may
+    // offer to make one: true when a block was made and the start should run again.
+    bool MakeRecord(TDateTime now, bool automatic);
+    // Why a start failed, and whether the operator has been shown it already.
+    struct TStartFailure {
+        QString Text;
+        bool Shown = false;
+    };
+    // Opens the WAV file and the capture for the current record and writes "BlockStart"; the
+    // cause when it failed.
+    std::optional<TStartFailure> BeginCapture();
+    // The start in order: device, folders, the record, room, capture. now becomes the record's
+    // start; blockMade tells that the operator made a block and the start should run again.
+    std::optional<TStartFailure> StartSteps(bool automatic, TDateTime& now, bool& blockMade);
+    // An automatic start failed: one Error event per cause, and a new try every 10 s until a
+    // start succeeds, the schedule would have ended the record, or the operator acts.
+    void RetryFailedStart(TDateTime now, const QString& cause, TDateTime plannedStop);
+    // The latest moment of a time list in (from, to], in continuous mode.
+    std::optional<TDateTime> LatestListed(const TTimeList* list, TDateTime from,
+                                          TDateTime to) const;
+    // The end of the current record's sound on the wall clock: now, unless the clock was
+    // stepped while it ran; then its start plus the time it ran.
+    TDateTime RecordEnd(TDateTime now) const;
+    qint64 RecordSteadyMs() const { return FMonotonic() - FRecordSteadyStart; }
     // Applies the options to the capture; a running capture whose settings changed or that
     // failed is closed first. Raises when the options give no format.
     void ConfigureCapture();
@@ -159,6 +189,7 @@ private:
     TCaptureSettings FOpenSettings; // what the running capture was opened with
     std::unique_ptr<TCurrentRecord> FCurrentRecord;
     std::unique_ptr<TWaveFileStream> FWaveStream;
+    QString FOpenError;        // why the WAV file of the last start could not be made
     bool FWriteFailed = false; // the WAV file refused a chunk; the record stops at the next tick
     QString FWriteError;       // the system's reason for it
     const TTimeList* FStartTimes = nullptr;
@@ -167,6 +198,11 @@ private:
     TNextMoment FNextStart;
     TNextMoment FNextStop;
     TResume FResume;
+    std::function<qint64()> FMonotonic; // steady milliseconds
+    qint64 FRecordSteadyStart = 0;      // FMonotonic when the current record began
+    qint64 FRecordPlannedMs = 0;        // its planned length when it began
+    // The previous tick: its wall time and steady time, to see late ticks and clock steps.
+    std::optional<std::pair<TDateTime, qint64>> FLastTick;
 };
 
 } // namespace av

@@ -1,6 +1,7 @@
 #include "time/Clock.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace av {
@@ -16,6 +17,17 @@ TDateTime TSystemClock::Now() const {
     return ToDateTime(QDateTime::currentDateTime());
 }
 
+qint64 TSystemClock::SteadyMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+qint64 TTestClock::SteadyMs() const {
+    std::lock_guard lock(FLock);
+    return FSteadyMicros / 1000;
+}
+
 TDateTime TTestClock::Now() const {
     std::lock_guard lock(FLock);
     return static_cast<double>(FMicros) / (MsPerDay * 1000.0);
@@ -29,11 +41,13 @@ void TTestClock::Set(TDateTime value) {
 void TTestClock::AdvanceSeconds(double seconds) {
     std::lock_guard lock(FLock);
     FMicros += std::llround(seconds * 1e6);
+    FSteadyMicros += std::llround(seconds * 1e6);
 }
 
 void TTestClock::AdvanceMs(qint64 ms) {
     std::lock_guard lock(FLock);
     FMicros += ms * 1000;
+    FSteadyMicros += ms * 1000;
 }
 
 const TClock& Clock() {

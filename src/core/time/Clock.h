@@ -12,19 +12,25 @@ class TClock {
 public:
     virtual ~TClock() = default;
     virtual TDateTime Now() const = 0;
+    // Milliseconds of a steady clock (any origin): spans that a step of the wall clock (daylight
+    // saving, NTP, the operator) must not change.
+    virtual qint64 SteadyMs() const = 0;
 };
 
 // Reads the system's local time.
 class TSystemClock final : public TClock {
 public:
     TDateTime Now() const override;
+    qint64 SteadyMs() const override;
 };
 
-// A clock that stands still until a test sets or advances it. Thread-safe.
+// A clock that stands still until a test sets or advances it. Advancing moves the wall and the
+// steady time together; Set steps the wall time alone, as a clock change does. Thread-safe.
 class TTestClock final : public TClock {
 public:
     explicit TTestClock(TDateTime start = 0.0) { Set(start); }
     TDateTime Now() const override;
+    qint64 SteadyMs() const override;
     void Set(TDateTime value);
     void AdvanceSeconds(double seconds);
     void AdvanceMs(qint64 ms);
@@ -33,6 +39,7 @@ private:
     mutable std::mutex FLock;
     // Microseconds since day 0; an integer so that many small steps add up exactly.
     qint64 FMicros = 0;
+    qint64 FSteadyMicros = 0;
 };
 
 // The installed clock (the system clock unless a test installed another).
