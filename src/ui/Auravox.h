@@ -261,6 +261,7 @@ private:
     bool FAskOnClose = true;        // false for close requests that must not ask
     bool FRestartRequested = false;
     TDateTime FProgramStartTime = 0;
+    qint64 FProgramStartSteady = 0; // Clock().SteadyMs() at the same moment
 };
 
 } // namespace av

@@ -62,7 +62,11 @@ void TAuravox::RunClosingOrder() {
         }
     }
     try {
-        WriteEvent(TEventKind::ProgStop, ProgramStopText(FProgramStartTime, Clock().Now()), false);
+        // The running time on the steady clock: a clock set back (the end of summer time) must
+        // not shorten it.
+        const double ran = static_cast<double>(Clock().SteadyMs() - FProgramStartSteady) / MsPerDay;
+        WriteEvent(TEventKind::ProgStop,
+                   ProgramStopText(FProgramStartTime, FProgramStartTime + ran), false);
     } catch (const std::exception& e) {
         qWarning("%s", e.what());
     }

@@ -50,6 +50,7 @@ void TAuravox::ProgramStart() {
     FEventViewsActive = true;
     SetTimersEnabled(true);
     FProgramStartTime = Clock().Now();
+    FProgramStartSteady = Clock().SteadyMs();
     FJournalPage->RefreshJournal();
     WriteEvent(TEventKind::ProgStart, LangText(QStringLiteral("ProgramStart")), false);
     ReportLeftovers(leftovers);
