@@ -26,12 +26,6 @@ namespace {
 const TTimeList EmptyTimes;
 const TLogBlockList EmptyBlocks;
 
-// How often a lost record tries to open its capture again: often enough that little of a
-// restarted server's sound is missed, seldom enough that a dead one costs nothing.
-constexpr double ResumeIntervalSeconds = 10;
-// How often a record that stopped for lack of room asks the drives again.
-constexpr double RoomIntervalSeconds = 60;
-
 } // namespace
 
 TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& events,
@@ -154,7 +148,7 @@ std::optional<TRecorder::TStartFailure> TRecorder::BeginCapture() {
     FCurrentRecord->Active = true;
     FRecordSteadyStart = FMonotonic();
     FRecordPlannedMs = std::llround((FCurrentRecord->Stop - FCurrentRecord->Start) * MsPerDay);
-    FResume = TResume{}; // the sound or the room is back, if it was lost
+    FResume.End(); // the sound or the room is back, if it was lost
     return std::nullopt;
 }
 
@@ -181,7 +175,7 @@ std::optional<TRecorder::TStartFailure> TRecorder::StartSteps(bool automatic, TD
 void TRecorder::StartRecording(bool automatic) {
     // The operator's own start replaces resuming: its failure is shown to the operator.
     if (!automatic)
-        FResume = TResume{};
+        FResume.End();
     std::optional<TStartFailure> failure;
     TDateTime now = Clock().Now();
     bool blockMade = false;
@@ -216,7 +210,10 @@ void TRecorder::StartRecording(bool automatic) {
 }
 
 void TRecorder::RetryFailedStart(TDateTime now, const QString& cause, TDateTime plannedStop) {
-    if (!(FResume.Active && FResume.Cause == TResumeCause::StartFailed)) {
+    using TCause = TRecordResume::TCause;
+    if (FResume.Is(TCause::StartFailed)) {
+        FResume.Postpone(now);
+    } else {
         // Nothing to retry when the schedule has no record for now (block mode between blocks).
         TDateTime until = NoDateTime;
         if (Mode() == TRecordMode::Blocks) {
@@ -227,18 +224,12 @@ void TRecorder::RetryFailedStart(TDateTime now, const QString& cause, TDateTime 
         } else {
             until = ScheduledEnd(now, plannedStop);
         }
-        FResume = TResume{};
-        FResume.Active = true;
-        FResume.Cause = TResumeCause::StartFailed;
-        FResume.LostAt = now;
-        FResume.Until = until;
+        FResume.Begin(TCause::StartFailed, now, until,
+                      now + TRecordResume::IntervalSeconds(TCause::StartFailed) / SecondsPerDay);
     }
-    FResume.LastTry = now;
-    FResume.NextTry = now + ResumeIntervalSeconds / SecondsPerDay;
     // Tried every 10 s: each cause is written once until a start succeeds.
-    if (FResume.Reported.contains(cause))
+    if (!FResume.FirstReport(cause))
         return;
-    FResume.Reported.append(cause);
     try {
         FEvents.WriteEvent(TEventKind::Error, cause, false);
     } catch (const std::exception& e) {
@@ -305,8 +296,8 @@ void TRecorder::CloseCapture() {
 }
 
 void TRecorder::StopRecording(bool automatic) {
-    if (FResume.Active) {
-        FResume = TResume{};
+    if (FResume.Active()) {
+        FResume.End();
         if (!IsRecording())
             CloseCapture(); // a capture opened to see whether the sound is back
     }
@@ -360,25 +351,19 @@ TDateTime TRecorder::ScheduledEnd(TDateTime now, TDateTime recordStop) const {
 }
 
 void TRecorder::WaitForRoom(TDateTime now, TDateTime until) {
-    if (IsWaitingForRoom())
+    using TCause = TRecordResume::TCause;
+    if (FResume.Is(TCause::NoRoom))
         return;
-    FResume = TResume{};
-    FResume.Active = true;
-    FResume.Cause = TResumeCause::NoRoom;
-    FResume.LostAt = now;
-    FResume.Until = until;
-    FResume.LastTry = now;
-    FResume.NextTry = now + RoomIntervalSeconds / SecondsPerDay;
+    FResume.Begin(TCause::NoRoom, now, until,
+                  now + TRecordResume::IntervalSeconds(TCause::NoRoom) / SecondsPerDay);
 }
 
 bool TRecorder::TryResumeAfterNoRoom(TDateTime now) {
-    if (now < FResume.NextTry && now >= FResume.LastTry)
+    if (!FResume.TryDue(now))
         return false;
-    FResume.LastTry = now;
-    FResume.NextTry = now + RoomIntervalSeconds / SecondsPerDay;
     if (FHooks.HasRoomToRecord && !FHooks.HasRoomToRecord())
         return false;
-    const TDateTime since = FResume.LostAt;
+    const TDateTime since = FResume.LostAt();
     StartRecording(true);
     if (!IsRecording())
         return false;
@@ -427,20 +412,12 @@ void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture, bool kee
 
 void TRecorder::StopForLostCapture(TDateTime now) {
     const QString cause = FCapture->LastError();
-    FResume = TResume{};
-    FResume.Active = true;
-    FResume.LostAt = now - static_cast<double>(FCapture->SilentMs()) / MsPerDay;
     // Resuming ends where the schedule would have ended recording anyway: a block at its end, a
-    // continuous record at the next listed stop time.
-    FResume.Until =
-        Mode() == TRecordMode::Blocks
-            ? FCurrentRecord->Stop
-            : av::ComputeNextStop(TRecordMode::Continuous, FStopTimes ? *FStopTimes : EmptyTimes,
-                                  now, std::nullopt)
-                  .Moment;
-    // The first try comes at the next tick: a restarted server is often back at once.
-    FResume.LastTry = now;
-    FResume.NextTry = now;
+    // continuous record at the next listed stop time. The first try comes at the next tick: a
+    // restarted server is often back at once.
+    FResume.Begin(TRecordResume::TCause::CaptureLost,
+                  now - static_cast<double>(FCapture->SilentMs()) / MsPerDay,
+                  ScheduledEnd(now, FCurrentRecord->Stop), now);
     ReportCaptureLoss(now, cause);
     // Stored as an automatic stop would store it; the block stays for the resumed record.
     StopRecordingInternal(true, false, true);
@@ -450,10 +427,9 @@ void TRecorder::StopForLostCapture(TDateTime now) {
 
 void TRecorder::ReportCaptureLoss(TDateTime now, const QString& cause) {
     // A try every 10 s must not flood the log: each cause once until the sound returns.
-    if (FResume.Reported.contains(cause))
+    if (!FResume.FirstReport(cause))
         return;
-    FResume.Reported.append(cause);
-    const auto seconds = std::llround((now - FResume.LostAt) * SecondsPerDay);
+    const auto seconds = std::llround((now - FResume.LostAt()) * SecondsPerDay);
     try {
         FEvents.WriteEvent(
             TEventKind::Error,
@@ -464,17 +440,18 @@ void TRecorder::ReportCaptureLoss(TDateTime now, const QString& cause) {
 }
 
 bool TRecorder::TryResume(TDateTime now) {
-    if (FResume.Until != NoDateTime && now >= FResume.Until) {
-        FResume = TResume{};
+    using TCause = TRecordResume::TCause;
+    if (FResume.Expired(now)) {
+        FResume.End();
         CloseCapture();
         return false;
     }
-    if (FResume.Cause == TResumeCause::NoRoom)
+    if (FResume.Cause() == TCause::NoRoom)
         return TryResumeAfterNoRoom(now);
-    if (FResume.Cause == TResumeCause::StartFailed) {
-        if (now < FResume.NextTry && now >= FResume.LastTry)
+    if (FResume.Cause() == TCause::StartFailed) {
+        if (!FResume.TryDue(now))
             return false;
-        StartRecording(true); // a failure sets the next try
+        StartRecording(true); // a failure plans the next try
         return IsRecording();
     }
     if (FCapture->Active()) {
@@ -488,17 +465,14 @@ bool TRecorder::TryResume(TDateTime now) {
             StartRecording(true);
             // No record now (the schedule says no): the usual rules take over. A full disk or
             // another failure has turned this into a wait of its own.
-            if (!IsRecording() && FResume.Cause == TResumeCause::CaptureLost)
-                FResume = TResume{};
+            if (!IsRecording() && FResume.Is(TCause::CaptureLost))
+                FResume.End();
             return true;
         }
         return false;
     }
-    // A clock set back does not postpone the tries.
-    if (now < FResume.NextTry && now >= FResume.LastTry)
+    if (!FResume.TryDue(now))
         return false;
-    FResume.LastTry = now;
-    FResume.NextTry = now + ResumeIntervalSeconds / SecondsPerDay;
     try {
         ConfigureCapture();
         if (!FCapture->Open())
@@ -559,7 +533,7 @@ void TRecorder::RecTimerTick() {
         StopForLostCapture(now);
         return;
     }
-    if (FResume.Active && !IsRecording() && TryResume(now))
+    if (FResume.Active() && !IsRecording() && TryResume(now))
         return;
     if (IsRecording()) {
         const std::optional<TDateTime> stopPassed = LatestListed(FStopTimes, previous, reached);

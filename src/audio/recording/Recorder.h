@@ -3,6 +3,7 @@
 #include "app/Prompt.h"
 #include "audio/capture/DSCapture.h"
 #include "audio/recording/CaptureFormat.h"
+#include "audio/recording/RecordResume.h"
 #include "recording/CurrentRecord.h"
 #include "schedule/LogBlock.h"
 #include "schedule/NextMoments.h"
@@ -70,10 +71,8 @@ public:
     // The sound of a record stopped arriving, or a drive ran out of room; the record was stored
     // and the recorder tries to start it again until the sound or the room returns, the
     // operator starts or stops a record, or the schedule would have ended it.
-    bool IsResuming() const { return FResume.Active; }
-    bool IsWaitingForRoom() const {
-        return FResume.Active && FResume.Cause == TResumeCause::NoRoom;
-    }
+    bool IsResuming() const { return FResume.Active(); }
+    bool IsWaitingForRoom() const { return FResume.Is(TRecordResume::TCause::NoRoom); }
     const TCurrentRecord* CurrentRecord() const { return FCurrentRecord.get(); }
     TDSCapture& Capture() { return *FCapture; }
 
@@ -104,23 +103,6 @@ public:
     void SetMonotonicClock(std::function<qint64()> clock);
 
 private:
-    enum class TResumeCause {
-        CaptureLost, // tried every 10 s by opening the capture
-        NoRoom,      // tried every minute by asking the drives
-        StartFailed, // an automatic start failed otherwise: tried again every 10 s
-    };
-    // A record whose sound stopped arriving (the sound server died, the device went away), or
-    // that stopped or could not start for lack of room.
-    struct TResume {
-        bool Active = false;
-        TResumeCause Cause = TResumeCause::CaptureLost;
-        TDateTime LostAt = 0;         // when sound last arrived
-        TDateTime Until = NoDateTime; // when the schedule would have ended the record; none: never
-        TDateTime LastTry = 0;
-        TDateTime NextTry = 0;
-        QStringList Reported; // the causes already in the event log
-    };
-
     // The current record for now by the mode (continuous: up to the next grid point; blocks:
     // the block running now). For the operator's start in block mode with no block now, may
     // offer to make one: true when a block was made and the start should run again.
@@ -197,7 +179,7 @@ private:
     const TLogBlockList* FBlocks = nullptr;
     TNextMoment FNextStart;
     TNextMoment FNextStop;
-    TResume FResume;
+    TRecordResume FResume;
     std::function<qint64()> FMonotonic; // steady milliseconds
     qint64 FRecordSteadyStart = 0;      // FMonotonic when the current record began
     qint64 FRecordPlannedMs = 0;        // its planned length when it began
