@@ -181,6 +181,10 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"FolderUnmounted", "диск отключён"},
     TBuiltinMessage{"FolderReadOnly", "запись в папку невозможна"},
     TBuiltinMessage{"FolderMissing", "папка не найдена"},
+    // The capture device gave no sound for a while (a stall) and the time was filled with
+    // silence, so the record stays in step with the clock: milliseconds.
+    TBuiltinMessage{"CaptureGap",
+                    "Пропуск звука: устройство записи не давало звука %s мс, вставлена тишина."},
 };
 
 } // namespace
