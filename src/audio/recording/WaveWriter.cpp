@@ -56,8 +56,16 @@ void TWaveWriter::Run() {
 }
 
 void TWaveWriter::Attach(std::unique_ptr<TWaveFileStream> stream) {
+    std::unique_ptr<TWaveFileStream> previous; // closed after the lock is let go
     {
-        std::lock_guard lock(FLock);
+        std::unique_lock lock(FLock);
+        if (FStream) {
+            // Not expected; the file being written is finished first rather than pulled away.
+            const quint64 target = FPushed;
+            FLimit = target;
+            FProgress.wait(lock, [this, target] { return FDone >= target; });
+            previous = std::move(FStream);
+        }
         FStream = std::move(stream);
         FFailed = false;
         FError.clear();

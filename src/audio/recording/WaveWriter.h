@@ -31,7 +31,7 @@ public:
     TWaveWriter& operator=(const TWaveWriter&) = delete;
 
     // Makes stream the file the chunks go to, starting with any chunks kept for it; clears a
-    // failure. A file attached before must have been taken back.
+    // failure. A file still attached is finished and closed first.
     void Attach(std::unique_ptr<TWaveFileStream> stream);
     // Takes the file back once every chunk handed over before this call is in it (or was
     // refused); null when none was attached. keepFollowing keeps the chunks handed over from now
