@@ -116,11 +116,11 @@ TEST(CaptureTimeline, OnlyAJumpOfTheSoundAgainstTheClockIsAGap) {
         EXPECT_EQ(overruns, 0);
         EXPECT_LE(backend->Produced() - delivered.Sound, ChunkBytes) << "all but a last piece";
         if (c.GapMs == 0) {
-            EXPECT_TRUE(gaps.isEmpty()) << gaps.first();
+            EXPECT_TRUE(gaps.isEmpty()) << gaps.size() << " gaps";
             EXPECT_EQ(delivered.Filled, 0);
         } else {
             ASSERT_EQ(gaps.size(), 1);
-            EXPECT_NEAR(gaps[0], c.GapMs, 1);
+            EXPECT_NEAR(static_cast<double>(gaps[0]), static_cast<double>(c.GapMs), 1);
             EXPECT_EQ(delivered.Fills, 1);
             EXPECT_NEAR(static_cast<double>(delivered.Filled),
                         static_cast<double>(c.GapMs * ByteRate / 1000), ByteRate / 1000);
@@ -182,8 +182,9 @@ TEST(CaptureTimeline, AHandlerMayCloseOrReopenTheCaptureDuringItsDelivery) {
                 chunks << chunk;
                 if (++calls == 1) {
                     capture->Close();
-                    if (reopen)
+                    if (reopen) {
                         ASSERT_TRUE(capture->Open());
+                    }
                 }
             };
             if (streamHandler) {

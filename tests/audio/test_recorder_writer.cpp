@@ -162,7 +162,8 @@ protected:
 
     // Data bytes of the stored record against the time it ran.
     static qint64 ExpectedBytes(const TCurrentRecord& record, qint64 byteRate) {
-        return std::llround(DaysToSeconds(record.Stop - record.Start) * byteRate);
+        return std::llround(DaysToSeconds(record.Stop - record.Start) *
+                            static_cast<double>(byteRate));
     }
 };
 
