@@ -45,6 +45,8 @@ protected:
         Recorder =
             std::make_unique<TRecorder>(*Settings, Options, Events, Prompter, std::move(backend));
         Recorder->Capture().SetMonotonicClock([this] { return SteadyMs; });
+        // The capture's own ticks wait for an event loop that never runs: Run polls by hand.
+        Recorder->Capture().Timer().SetSynchronized(true);
         TRecorderHooks hooks;
         hooks.Finish = [this](std::unique_ptr<TCurrentRecord> record) {
             Finished.push_back(std::move(record));
@@ -66,6 +68,9 @@ protected:
             if (sound)
                 Backend->Produce(100);
             Recorder->Capture().Poll();
+            // The writer keeps up with 100 ms of sound in 100 ms; a refused chunk is known by
+            // the tick.
+            Recorder->WaitUntilWritten();
             Recorder->RecTimerTick();
         }
     }

@@ -364,8 +364,11 @@ TEST_F(DSCaptureSynthetic, OverrunIsReportedWithTheSoundLostAndDeliveryGoesOn) {
     const qint64 resumeAt = 1600 + 24000;
     ASSERT_EQ(overruns.size(), 1);
     EXPECT_EQ(overruns[0], qMakePair(qint64(24000), qint64(1500)));
-    ASSERT_EQ(Chunks.size(), 2);
-    EXPECT_EQ(Chunks[1], CountingChunk(resumeAt, 1600));
+    // The skipped sound is replaced by as much silence (unsigned 8-bit: 128), so what follows
+    // keeps its place in time.
+    ASSERT_EQ(Chunks.size(), 3);
+    EXPECT_EQ(Chunks[1], QByteArray(24000, '\x80'));
+    EXPECT_EQ(Chunks[2], CountingChunk(resumeAt, 1600));
     EXPECT_EQ(Capture->ReadOffset(), (resumeAt + 1600) % 16000);
 
     // Afterwards the backlog is worked off without further reports, bytes still in order.
@@ -374,8 +377,8 @@ TEST_F(DSCaptureSynthetic, OverrunIsReportedWithTheSoundLostAndDeliveryGoesOn) {
         Capture->Poll();
     }
     EXPECT_EQ(overruns.size(), 1);
-    for (int i = 2; i < Chunks.size(); ++i)
-        ASSERT_EQ(Chunks[i], CountingChunk(resumeAt + qint64(i - 1) * 1600, 1600)) << i;
+    for (int i = 3; i < Chunks.size(); ++i)
+        ASSERT_EQ(Chunks[i], CountingChunk(resumeAt + qint64(i - 2) * 1600, 1600)) << i;
 }
 
 TEST_F(DSCaptureSynthetic, OpenFailuresLeaveTheirTextInLastError) {

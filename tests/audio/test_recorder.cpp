@@ -36,6 +36,8 @@ protected:
         Options.SetDevList_ItemIndex(0);
         Recorder =
             std::make_unique<TRecorder>(*Settings, Options, Events, Prompter, std::move(backend));
+        // The capture's own ticks wait for an event loop that never runs: Run polls by hand.
+        Recorder->Capture().Timer().SetSynchronized(true);
         TRecorderHooks hooks;
         hooks.Finish = [this](std::unique_ptr<TCurrentRecord> record) {
             Finished.push_back(std::move(record));
@@ -235,7 +237,7 @@ TEST_F(RecorderTest, BlockModeFollowsTheBlocks) {
 
 TEST_F(RecorderTest, OverrunIsReportedWithTheSoundLost) {
     Recorder->StartRecording(false);
-    Backend->Produce(5000); // more than the 3-second ring holds, with nobody reading
+    Backend->Produce(12000); // more than the 10-second ring holds, with nobody reading
     Recorder->Capture().Poll();
     const QStringList errors = EventTexts(TEventKind::Error);
     ASSERT_EQ(errors.size(), 1);

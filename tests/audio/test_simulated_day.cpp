@@ -27,6 +27,8 @@ protected:
         Options.SetInBitBox_ItemIndex(0);
         Recorder =
             std::make_unique<TRecorder>(*Settings, Options, Events, Prompter, std::move(backend));
+        // The capture's own ticks wait for an event loop that never runs: RunUntil polls.
+        Recorder->Capture().Timer().SetSynchronized(true);
         TRecorderHooks hooks;
         hooks.Finish = [this](std::unique_ptr<TCurrentRecord> record) {
             Files.append(FormatDateTime(QStringLiteral("dd hh:nn:ss"), record->Start) +

@@ -4,6 +4,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -47,6 +48,36 @@ void TDSCapture::SetOnException(TThreadedTimer::TExceptionReport report) {
     FTimer->SetOnException(std::move(report));
 }
 
+bool TDSCapture::Active() const {
+    std::lock_guard lock(FLock);
+    return FActive;
+}
+
+bool TDSCapture::Failed() const {
+    std::lock_guard lock(FLock);
+    return FFailed;
+}
+
+quint64 TDSCapture::Received() const {
+    std::lock_guard lock(FLock);
+    return FLastWritten;
+}
+
+QString TDSCapture::LastError() const {
+    std::lock_guard lock(FLock);
+    return FLastError;
+}
+
+int TDSCapture::ReadOffset() const {
+    std::lock_guard lock(FLock);
+    return FReadOffset;
+}
+
+int TDSCapture::NextOffset() const {
+    std::lock_guard lock(FLock);
+    return FNextOffset;
+}
+
 bool TDSCapture::ResultText(TDSResult code, const QString& detail) {
     FLastError.clear();
     if (code == DSResult::OK)
@@ -82,6 +113,11 @@ void TDSCapture::UpdateFormat() {
 }
 
 bool TDSCapture::Open() {
+    std::lock_guard lock(FLock);
+    ++FGeneration;
+    FArrivals.clear();
+    FPendingGap.reset();
+    FFills.clear();
     FActive = false;
     FFailed = false;
     FLastWritten = 0;
@@ -127,6 +163,11 @@ bool TDSCapture::Open() {
 }
 
 void TDSCapture::Close() {
+    std::lock_guard lock(FLock);
+    ++FGeneration;
+    FArrivals.clear();
+    FPendingGap.reset();
+    FFills.clear();
     FActive = false;
     FFailed = false;
     FTimer->SetEnabled(false);
@@ -152,18 +193,63 @@ void TDSCapture::RecoverFromOverrun(quint64 written) {
     const quint64 keep = ringSize >= 2 * chunk ? ringSize - chunk : ringSize;
     const quint64 excess = written - FDelivered - keep;
     const quint64 lost = (excess + chunk - 1) / chunk * chunk;
-    FDelivered += lost;
-    FReadOffset = static_cast<int>(FDelivered % ringSize);
-    FNextOffset = FReadOffset + FBufferSize;
-    if (FNextOffset >= FMainBufferSize)
-        FNextOffset -= FMainBufferSize;
+    DeliveredTo(FDelivered + lost);
+    // The skipped sound becomes silence of its length, so what follows keeps its time.
+    FFills.push_back({FDelivered, lost});
+    std::stable_sort(FFills.begin(), FFills.end(),
+                     [](const TFill& a, const TFill& b) { return a.At < b.At; });
     if (FOnOverrun) {
         const auto lostBytes = static_cast<qint64>(lost);
         FOnOverrun(lostBytes, lostBytes * 1000 / FFormat.AvgBytesPerSec);
     }
 }
 
+void TDSCapture::DeliveredTo(quint64 position) {
+    const auto ringSize = static_cast<quint64>(FMainBufferSize);
+    FDelivered = position;
+    FReadOffset = static_cast<int>(position % ringSize);
+    FNextOffset = static_cast<int>((position + static_cast<quint64>(FBufferSize)) % ringSize);
+}
+
+void TDSCapture::WatchTimeline(quint64 written, qint64 now) {
+    const qint64 rate = FFormat.AvgBytesPerSec;
+    const auto shortfall = [&](const TArrival& base) {
+        return (now - base.Ms) * rate / 1000 - static_cast<qint64>(written - base.Written);
+    };
+    if (FPendingGap) {
+        FPendingGap->Bytes = std::min(FPendingGap->Bytes, shortfall(FPendingGap->Base));
+    } else if (!FArrivals.empty()) {
+        const TArrival base = FArrivals.front();
+        if (const qint64 missing = shortfall(base); missing * 1000 >= GapMinMs * rate)
+            // The sound stopped where the last look left it; what came since follows the gap.
+            FPendingGap = TPendingGap{FLastWritten, now, missing, base};
+    }
+    FArrivals.push_back({now, written});
+    while (FArrivals.size() > 1 && now - FArrivals[1].Ms >= TimelineWindowMs)
+        FArrivals.pop_front();
+}
+
+void TDSCapture::ConfirmGap(qint64 now) {
+    if (!FPendingGap || now - FPendingGap->SeenMs < GapConfirmMs)
+        return;
+    const qint64 align = std::max(FFormat.BlockAlign, 1);
+    const qint64 bytes = std::max<qint64>(FPendingGap->Bytes, 0) / align * align;
+    const qint64 rate = FFormat.AvgBytesPerSec;
+    if (bytes * 1000 >= GapMinMs * rate) {
+        FFills.push_back({std::max(FPendingGap->At, FDelivered), static_cast<quint64>(bytes)});
+        std::stable_sort(FFills.begin(), FFills.end(),
+                         [](const TFill& a, const TFill& b) { return a.At < b.At; });
+        if (FOnGap)
+            FOnGap(bytes * 1000 / rate);
+    }
+    FPendingGap.reset();
+    // Measured afresh from the last sound seen, which the filled stream has in step again.
+    FArrivals.clear();
+    FArrivals.push_back({FLastSoundMs, FLastWritten});
+}
+
 qint64 TDSCapture::SilentMs() const {
+    std::lock_guard lock(FLock);
     return FRing ? FMonotonic() - FLastSoundMs : 0;
 }
 
@@ -179,67 +265,99 @@ void TDSCapture::CheckHealth() {
     }
 }
 
-void TDSCapture::Poll() {
-    if (!FRing || FFailed)
-        return;
-    const auto ringSize = static_cast<quint64>(FMainBufferSize);
-    // Bytes captured but not yet delivered: the read position minus ReadOffset round the ring,
-    // counted in full so that a ring the writer has lapped is told from one it has not.
-    quint64 written = FRing->Written();
-    // Growth, not delivery, is the sign of life: a main thread that fell behind is no failure.
-    if (written != FLastWritten) {
-        FLastWritten = written;
-        FLastSoundMs = FMonotonic();
+bool TDSCapture::Deliver(const QByteArray& block) {
+    const quint64 generation = FGeneration;
+    FDelivering = true;
+    const auto done = qScopeGuard([this] { FDelivering = false; });
+    if (FOnBufferFilled) {
+        FOnBufferFilled(block.constData(), static_cast<int>(block.size()));
+        if (generation != FGeneration)
+            return false;
     }
-    if (written - FDelivered > ringSize)
-        RecoverFromOverrun(written);
-    if (written - FDelivered < static_cast<quint64>(FBufferSize)) {
-        // Only now: the sound captured before a failure still reaches the owner first.
-        CheckHealth();
-        return;
-    }
-
-    const char* first = nullptr;
-    const char* second = nullptr;
-    int firstLength = 0;
-    int secondLength = 0;
-    FRing->Lock(FReadOffset, FBufferSize, &first, &firstLength, &second, &secondLength);
-    const auto unlock =
-        qScopeGuard([&] { FRing->Unlock(first, firstLength, second, secondLength); });
-    if (firstLength + secondLength != FBufferSize)
-        return;
-
-    FBlock.resize(FBufferSize);
-    std::memcpy(FBlock.data(), first, static_cast<std::size_t>(firstLength));
-    if (secondLength > 0)
-        std::memcpy(FBlock.data() + firstLength, second, static_cast<std::size_t>(secondLength));
-        // The writer may have come round while we copied; then the copy is torn. It is left in
-        // place and the next tick skips it as lost.
-#if !defined(__SANITIZE_THREAD__) // the thread sanitizer does not model fences
-    std::atomic_thread_fence(std::memory_order_acquire);
-#endif
-    written = FRing->Written();
-    if (written - FDelivered > ringSize)
-        return;
-
-    if (FOnBufferFilled)
-        FOnBufferFilled(FBlock.constData(), FBufferSize);
     if (FOnBufferFilled2) {
         const auto clear = qScopeGuard([this] {
             FStreamData.resize(0); // keeps the capacity for the next chunk
             FStream.seek(0);
         });
         FStream.seek(0);
-        FStream.write(FBlock);
+        FStream.write(block);
         FStream.seek(0);
         FOnBufferFilled2(FStream);
+        if (generation != FGeneration)
+            return false;
     }
+    return true;
+}
 
-    FReadOffset = FNextOffset;
-    FNextOffset += FBufferSize;
-    if (FNextOffset >= FMainBufferSize)
-        FNextOffset -= FMainBufferSize;
-    FDelivered += static_cast<quint64>(FBufferSize);
+void TDSCapture::Poll() {
+    std::lock_guard lock(FLock);
+    // A handler that polls from within its own delivery is ignored.
+    if (!FRing || FFailed || FDelivering)
+        return;
+    const auto ringSize = static_cast<quint64>(FMainBufferSize);
+    const auto chunk = static_cast<quint64>(FBufferSize);
+    const qint64 now = FMonotonic();
+    // Bytes captured but not yet delivered: the read position minus ReadOffset round the ring,
+    // counted in full so that a ring the writer has lapped is told from one it has not.
+    quint64 written = FRing->Written();
+    // Growth, not delivery, is the sign of life: a main thread that fell behind is no failure.
+    if (written != FLastWritten) {
+        WatchTimeline(written, now);
+        FLastWritten = written;
+        FLastSoundMs = now;
+    }
+    ConfirmGap(now);
+    if (written - FDelivered > ringSize)
+        RecoverFromOverrun(written);
+
+    for (;;) {
+        if (!FFills.empty() && FFills.front().At <= FDelivered) {
+            FSilence.fill(static_cast<char>(FFormat.SilenceByte()),
+                          static_cast<qsizetype>(FFills.front().Bytes));
+            if (!Deliver(FSilence))
+                return;
+            FFills.pop_front();
+            continue;
+        }
+        // A whole chunk, or the piece of sound before a silence due (or before sound that
+        // waits for a gap to be confirmed).
+        quint64 end = FDelivered + chunk;
+        if (!FFills.empty())
+            end = std::min(end, FFills.front().At);
+        if (FPendingGap)
+            end = std::min(end, std::max(FPendingGap->At, FDelivered));
+        if (end == FDelivered || written < end) {
+            // Only now: the sound captured before a failure still reaches the owner first.
+            CheckHealth();
+            return;
+        }
+        const int length = static_cast<int>(end - FDelivered);
+        const char* first = nullptr;
+        const char* second = nullptr;
+        int firstLength = 0;
+        int secondLength = 0;
+        FRing->Lock(FReadOffset, length, &first, &firstLength, &second, &secondLength);
+        if (firstLength + secondLength != length)
+            return;
+        FBlock.resize(length);
+        std::memcpy(FBlock.data(), first, static_cast<std::size_t>(firstLength));
+        if (secondLength > 0)
+            std::memcpy(FBlock.data() + firstLength, second,
+                        static_cast<std::size_t>(secondLength));
+        FRing->Unlock(first, firstLength, second, secondLength);
+        // The writer may have come round while we copied; then the copy is torn. It is left
+        // in place and the next tick skips it as lost.
+#if !defined(__SANITIZE_THREAD__) // the thread sanitizer does not model fences
+        std::atomic_thread_fence(std::memory_order_acquire);
+#endif
+        if (FRing->Written() - FDelivered > ringSize)
+            return;
+        if (!Deliver(FBlock))
+            return;
+        DeliveredTo(end);
+        if (static_cast<quint64>(length) == chunk)
+            return;
+    }
 }
 
 QString TDSCapture::GetDeviceName(int index) const {

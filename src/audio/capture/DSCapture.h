@@ -9,8 +9,11 @@
 #include <QList>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace av {
 
@@ -25,10 +28,19 @@ using TErrorMessage = std::function<void(const QString& errorMsg)>;
 // Reports sound lost because the ring was overrun (the main thread fell behind by more than the
 // ring holds): the bytes skipped and their length in milliseconds.
 using TOverrunEvent = std::function<void(qint64 lostBytes, qint64 lostMs)>;
+// Reports a stretch of time the source delivered no sound for (a suspended source, a stalled
+// device), filled with silence so that the sound stays in step with the clock: its length.
+using TGapEvent = std::function<void(qint64 gapMs)>;
 
 // Records PCM sound from one capture device. The backend fills a ring of a few seconds; a
-// synchronized threaded timer looks at it and hands every complete chunk to the owner on the
-// main thread. Configure it while closed; Open applies the settings. Main thread only.
+// threaded timer looks at it and hands every complete chunk to the owner: on the main thread
+// while the timer is synchronized (as made), on the timer's own thread otherwise, so that a
+// busy main thread cannot hold the sound up. Sound that did not arrive in time (a stall, an
+// overrun of the ring) is replaced by silence of its length where it was missing, so that byte
+// k of the delivered stream always lies k / byte rate after the first sound. Configure it while
+// closed; Open applies the settings. Open, Close and the settings belong to the main thread;
+// Poll and the getters may run on any thread. A handler may close the capture during its
+// delivery.
 class TDSCapture {
 public:
     // How long an open capture may go without any sound arriving before it counts as failed.
@@ -36,6 +48,17 @@ public:
     // stream that died without saying so (a hung server, a stalled USB device); 5 s stays well
     // clear of scheduling delays yet loses little of a record.
     static constexpr int StallLimitMs = 5000;
+    // A shortfall of sound against the clock this large, arisen within TimelineWindowMs, is a
+    // gap: well above the scheduling jitter of a delivery (tens of ms), well below anything
+    // the ear would not miss.
+    static constexpr int GapMinMs = 200;
+    // The shortfall is measured against the sound and time of a moment this long ago, so the
+    // slow drift of a sound card's clock against the system's (0.01 % is 0.5 ms here) never adds
+    // up to a gap.
+    static constexpr int TimelineWindowMs = 5000;
+    // A shortfall is filled only after the sound has run again this long without making it up:
+    // a source that was merely late delivers the sound it owes in the meantime.
+    static constexpr int GapConfirmMs = 1000;
     // Milliseconds of a clock that does not jump with the wall clock.
     using TMonotonicClock = std::function<qint64()>;
 
@@ -46,7 +69,7 @@ public:
     TDSCapture& operator=(const TDSCapture&) = delete;
 
     // True between a successful Open and Close.
-    bool Active() const { return FActive; }
+    bool Active() const;
     int DeviceIndex() const { return FDeviceIndex; }
     void SetDeviceIndex(int value) { FDeviceIndex = value; }
     // Length of the ring in milliseconds.
@@ -66,14 +89,14 @@ public:
     // Chunk size in bytes, as of the last UpdateFormat.
     int BufferSize() const { return FBufferSize; }
     // Text of the last failed call of the sound service; empty after a successful one.
-    const QString& LastError() const { return FLastError; }
+    QString LastError() const;
     const TCaptureFormat& Format() const { return FFormat; }
     // True once the open capture has failed: the backend says its stream or its connection
     // failed, or no sound arrived for StallLimitMs. LastError then says why and nothing more is
     // delivered; the owner closes the capture. Open and Close clear it.
-    bool Failed() const { return FFailed; }
+    bool Failed() const;
     // Bytes captured since Open, as of the last look at the ring.
-    quint64 Received() const { return FLastWritten; }
+    quint64 Received() const;
     // Milliseconds since sound last arrived (since Open while none has); 0 while closed.
     qint64 SilentMs() const;
     // The clock the silence is measured with (a steady clock unless a test sets its own).
@@ -85,16 +108,20 @@ public:
     // instead.
     void SetOnError(TErrorMessage handler) { FOnError = std::move(handler); }
     void SetOnOverrun(TOverrunEvent handler) { FOnOverrun = std::move(handler); }
+    void SetOnGap(TGapEvent handler) { FOnGap = std::move(handler); }
     // Receives exceptions raised by the chunk handlers (the chunk is then delivered again).
     void SetOnException(TThreadedTimer::TExceptionReport report);
 
     // Starts capturing with the current settings; false with LastError set on failure.
     bool Open();
-    // Stops capturing; sound captured but not yet delivered is dropped.
+    // Stops capturing; sound captured but not yet delivered is dropped. Waits for a delivery
+    // under way on another thread; from a handler during its own delivery, the rest of that
+    // delivery is dropped.
     void Close();
     // Fills the format record and derives the sizes and the timer's interval.
     void UpdateFormat();
-    // One look at the ring (the timer's tick, on the main thread): delivers at most one chunk.
+    // One look at the ring (the timer's tick): delivers at most one whole chunk, preceded by
+    // any silence due before it and any piece of sound due before that silence.
     void Poll();
 
     // The device's Name, or empty when index is outside the list.
@@ -103,8 +130,8 @@ public:
     const QList<TDSDevice>& Devices() const { return FDevices; }
 
     // Byte offsets in the ring of the next chunk to deliver and of the one after it.
-    int ReadOffset() const { return FReadOffset; }
-    int NextOffset() const { return FNextOffset; }
+    int ReadOffset() const;
+    int NextOffset() const;
     TThreadedTimer& Timer() { return *FTimer; }
     TCaptureBackend& Backend() { return *FBackend; }
 
@@ -120,7 +147,36 @@ private:
     // Skips whole chunks the writer has overwritten or is about to; reports the loss.
     void RecoverFromOverrun(quint64 written);
     void ReleaseBuffer();
+    // Compares the sound received with the time passed, at a look that found new sound.
+    void WatchTimeline(quint64 written, qint64 now);
+    // Decides a shortfall once it has stood for GapConfirmMs: silence where it arose, reported.
+    void ConfirmGap(qint64 now);
+    // Hands one block to the handlers; false when a handler closed or reopened the capture.
+    bool Deliver(const QByteArray& block);
+    // Moves the delivery position to the stream byte position.
+    void DeliveredTo(quint64 position);
 
+    // A moment at which new sound was seen: the time and the bytes written by then.
+    struct TArrival {
+        qint64 Ms = 0;
+        quint64 Written = 0;
+    };
+    // Silence of Bytes to deliver just before stream byte At.
+    struct TFill {
+        quint64 At = 0;
+        quint64 Bytes = 0;
+    };
+    // A shortfall seen but not yet confirmed; sound from At on waits until it is.
+    struct TPendingGap {
+        quint64 At = 0;
+        qint64 SeenMs = 0;
+        qint64 Bytes = 0; // the least shortfall seen since
+        TArrival Base;    // what the shortfall is measured against
+    };
+
+    // Serializes Poll with Open, Close and the getters; recursive, so a handler may close the
+    // capture from within its delivery.
+    mutable std::recursive_mutex FLock;
     std::unique_ptr<TCaptureBackend> FBackend;
     QList<TDSDevice> FDevices; // as enumerated at construction; not refreshed
     QString FEnumerationError; // the service's text when enumeration failed, else empty
@@ -144,17 +200,24 @@ private:
     quint64 FDelivered = 0; // stream bytes delivered or skipped; ReadOffset = this mod ring size
     TMonotonicClock FMonotonic;
     bool FFailed = false;
-    quint64 FLastWritten = 0; // the ring's Written at the last look
-    qint64 FLastSoundMs = 0;  // FMonotonic when Written last grew (or the capture opened)
+    quint64 FLastWritten = 0;       // the ring's Written at the last look
+    qint64 FLastSoundMs = 0;        // FMonotonic when Written last grew (or the capture opened)
+    quint64 FGeneration = 0;        // counts Open and Close: a delivery notices either of them
+    bool FDelivering = false;       // a handler runs
+    std::deque<TArrival> FArrivals; // the oldest is at least TimelineWindowMs old when possible
+    std::optional<TPendingGap> FPendingGap;
+    std::deque<TFill> FFills;
 
     TFNCallBack FOnBufferFilled;
     TFNCallBack2 FOnBufferFilled2;
     TErrorMessage FOnError;
     TOverrunEvent FOnOverrun;
+    TGapEvent FOnGap;
 
     QByteArray FStreamData; // backs FStream; reused for every delivery
     QBuffer FStream;
     QByteArray FBlock; // the chunk copied out of the ring; reused for every delivery
+    QByteArray FSilence;
     std::unique_ptr<TThreadedTimer> FTimer;
 };
 

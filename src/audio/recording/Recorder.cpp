@@ -1,5 +1,6 @@
 #include "audio/recording/Recorder.h"
 
+#include "audio/recording/WaveWriter.h"
 #include "audio/wave/WaveFileStream.h"
 #include "eventlog/EventLog.h"
 #include "language/Lang.h"
@@ -12,8 +13,10 @@
 #include "time/LocaleFormat.h"
 #include "time/TimeFunctions.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -26,20 +29,57 @@ namespace {
 const TTimeList EmptyTimes;
 const TLogBlockList EmptyBlocks;
 
+// The least length of the capture ring: what the delivery may fall behind (a loaded machine, a
+// slow disk holding up the writer) before sound is lost.
+constexpr int MinRingMSec = 10000;
+
 } // namespace
 
 TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& events,
                      TPrompter& prompter, std::unique_ptr<TCaptureBackend> backend)
     : FSettings(settings), FOptions(options), FEvents(events), FPrompter(prompter),
+      FWriter(std::make_unique<TWaveWriter>()), FMainContext(std::make_unique<QObject>()),
       FCapture(std::make_unique<TDSCapture>(std::move(backend))),
       FMonotonic([] { return Clock().SteadyMs(); }) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        FMainContext->moveToThread(app->thread());
+    // The chunks go to the writer from the timer's own thread, not through the main thread.
+    FCapture->Timer().SetSynchronized(false);
     FCapture->SetOnBufferFilled2([this](QBuffer& chunk) { OnCaptureData(chunk); });
     FCapture->SetOnOverrun([this](qint64 bytes, qint64 ms) { OnOverrun(bytes, ms); });
+    FCapture->SetOnGap([this](qint64 ms) { OnGap(ms); });
     FCapture->SetOnException([this](const QString& message) { Report(message); });
 }
 
 TRecorder::~TRecorder() {
     CloseCapture();
+    // A record still open keeps what was written.
+    FWriter->Detach(false).reset();
+}
+
+void TRecorder::WaitUntilWritten() {
+    FWriter->WaitUntilWritten();
+}
+
+void TRecorder::InMainThread(std::function<void()> fn) {
+    const auto guarded = [this, fn = std::move(fn)] {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            Report(QString::fromUtf8(e.what()));
+        }
+    };
+    if (QThread::currentThread() == FMainContext->thread())
+        guarded();
+    else
+        QMetaObject::invokeMethod(FMainContext.get(), guarded, Qt::QueuedConnection);
+}
+
+bool TRecorder::WriteFailed() {
+    if (!FWriter->Failed())
+        return false;
+    FWriteError = FWriter->Error();
+    return true;
 }
 
 void TRecorder::SetMonotonicClock(std::function<qint64()> clock) {
@@ -138,7 +178,7 @@ std::optional<TRecorder::TStartFailure> TRecorder::BeginCapture() {
         return TStartFailure{FOpenError, true};
     if (!FCapture->Active() && !FCapture->Open()) {
         const QString error = FCapture->LastError();
-        FWaveStream.reset();
+        FWriter->Detach(false).reset();
         QFile::remove(FCurrentRecord->WavFile);
         return TStartFailure{error};
     }
@@ -190,10 +230,8 @@ void TRecorder::StartRecording(bool automatic) {
     }
     const TDateTime plannedStop = FCurrentRecord ? FCurrentRecord->Stop : NoDateTime;
     if (FCurrentRecord && !FCurrentRecord->Active) {
-        if (FWaveStream) {
-            FWaveStream.reset();
+        if (FWriter->Detach(false)) // closed at once
             QFile::remove(FCurrentRecord->WavFile);
-        }
         FCurrentRecord.reset();
     }
     if (failure) {
@@ -254,8 +292,11 @@ void TRecorder::ConfigureCapture() {
         CloseCapture();
     if (!FCapture->Active()) {
         FCapture->SetDeviceIndex(settings.DeviceIndex);
-        FCapture->SetBufferMSec(settings.BufferMSec);
-        FCapture->SetBuffersCount(settings.BuffersCount);
+        // A longer ring with chunks of the length the settings give.
+        const int chunkMSec = std::max(settings.BufferMSec / std::max(settings.BuffersCount, 1), 1);
+        const int ringMSec = std::max(settings.BufferMSec, MinRingMSec);
+        FCapture->SetBufferMSec(ringMSec);
+        FCapture->SetBuffersCount(ringMSec / chunkMSec);
         FCapture->SetSamplesPerSec(settings.SamplesPerSec);
         FCapture->SetBitsPerSample(settings.BitsPerSample);
         FCapture->SetChannels(settings.Channels);
@@ -265,23 +306,23 @@ void TRecorder::ConfigureCapture() {
 
 bool TRecorder::OpenCapture() {
     try {
-        FWaveStream.reset();
         ConfigureCapture();
         const TCaptureSettings& settings = FOpenSettings;
         FCurrentRecord->WavFile = WavFileFor(FCurrentRecord->Start);
         FCurrentRecord->DestFolder = FSettings.RecordFolder(Clock().Now());
         EnsureFolderOf(FCurrentRecord->WavFile);
-        FWaveStream =
+        auto stream =
             std::make_unique<TWaveFileStream>(FCurrentRecord->WavFile, TWaveFileMode::Create);
         const qint64 byteRate = static_cast<qint64>(settings.SamplesPerSec) * settings.Channels *
                                 (settings.BitsPerSample / 8);
-        FWaveStream->SetPlannedDataSize(std::llround(FCurrentRecord->Duration() * SecondsPerDay *
-                                                     static_cast<double>(byteRate)));
-        FWaveStream->SetPCMFormat(static_cast<quint32>(settings.SamplesPerSec),
-                                  static_cast<quint16>(settings.BitsPerSample),
-                                  static_cast<quint16>(settings.Channels));
-        FWaveStream->SetOpened(true);
-        FWriteFailed = false;
+        stream->SetPlannedDataSize(std::llround(FCurrentRecord->Duration() * SecondsPerDay *
+                                                static_cast<double>(byteRate)));
+        stream->SetPCMFormat(static_cast<quint32>(settings.SamplesPerSec),
+                             static_cast<quint16>(settings.BitsPerSample),
+                             static_cast<quint16>(settings.Channels));
+        stream->SetOpened(true);
+        // In a cut the chunks delivered since the last file go first.
+        FWriter->Attach(std::move(stream));
         return true;
     } catch (const std::exception& e) {
         FOpenError = QString::fromUtf8(e.what());
@@ -293,6 +334,7 @@ bool TRecorder::OpenCapture() {
 void TRecorder::CloseCapture() {
     if (FCapture->Active())
         FCapture->Close();
+    FWriter->DropKept();
 }
 
 void TRecorder::StopRecording(bool automatic) {
@@ -323,12 +365,13 @@ void TRecorder::StopForWriteFailure(TDateTime now) {
     const QString file = FCurrentRecord->WavFile;
     // The record ends where its sound ends, not when the failure was noticed.
     std::optional<TDateTime> soundEnd;
-    if (FWaveStream) {
-        const qint64 byteRate = FWaveStream->Format().AvgBytesPerSec;
+    CloseCapture();
+    if (std::unique_ptr<TWaveFileStream> stream = FWriter->Detach(false)) {
+        const qint64 byteRate = stream->Format().AvgBytesPerSec;
         if (byteRate > 0)
-            soundEnd = FCurrentRecord->Start + static_cast<double>(FWaveStream->GetDataSize()) /
+            soundEnd = FCurrentRecord->Start + static_cast<double>(stream->GetDataSize()) /
                                                    static_cast<double>(byteRate) / SecondsPerDay;
-    }
+    } // closed here: the header gets the sizes
     try {
         FEvents.WriteEvent(TEventKind::Error,
                            LangFormat(QStringLiteral("RecordWriteError"), {file, FWriteError}),
@@ -388,7 +431,9 @@ void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture, bool kee
     try {
         if (!keepCapture)
             CloseCapture();
-        FWaveStream.reset(); // patches the header sizes and closes the file
+        // Waits until every chunk delivered so far is written, then patches the header sizes and
+        // closes the file. In a cut the chunks delivered from now on wait for the next file.
+        FWriter->Detach(keepCapture).reset();
         if (FHooks.ResetLevels)
             FHooks.ResetLevels();
         // The text shows the planned end: the actual one is set just after.
@@ -525,7 +570,7 @@ void TRecorder::RecTimerTick() {
     }
     FLastTick = std::make_pair(now, steady);
 
-    if (IsRecording() && FWriteFailed) {
+    if (IsRecording() && WriteFailed()) {
         StopForWriteFailure(now);
         return;
     }
@@ -571,27 +616,38 @@ void TRecorder::RecTimerTick() {
 }
 
 void TRecorder::OnCaptureData(QBuffer& chunk) {
-    // After a failed write nothing more is appended, so the file ends on the last whole frame;
-    // the next tick stops the record (not here: this runs inside the capture's delivery).
-    if (!FWaveStream || FWriteFailed)
+    // Runs where the capture delivers (its timer's thread): hands the chunk to the writer and
+    // only the levels to the main thread. After a failed write nothing more is appended, so the
+    // file ends on the last whole frame; the next tick stops the record.
+    const QByteArray data = chunk.data();
+    if (!FWriter->Push(data) || !FHooks.Chunk)
         return;
-    try {
-        FWaveStream->WriteBuffer(chunk.data().constData(), chunk.data().size());
-    } catch (const std::exception& e) {
-        FWriteFailed = true;
-        FWriteError = QString::fromUtf8(e.what());
-        return;
-    }
-    chunk.seek(0);
-    if (FHooks.Chunk)
-        FHooks.Chunk(chunk);
+    InMainThread([this, data] {
+        // Levels queued before a stop do not show after it.
+        if (!FCurrentRecord || !FHooks.Chunk)
+            return;
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        FHooks.Chunk(buffer);
+    });
 }
 
 void TRecorder::OnOverrun(qint64 lostBytes, qint64 lostMs) {
-    FEvents.WriteEvent(TEventKind::Error,
-                       LangFormat(QStringLiteral("CaptureOverrun"),
-                                  {QString::number(lostMs), QString::number(lostBytes)}),
-                       false);
+    InMainThread([this, lostBytes, lostMs] {
+        FEvents.WriteEvent(TEventKind::Error,
+                           LangFormat(QStringLiteral("CaptureOverrun"),
+                                      {QString::number(lostMs), QString::number(lostBytes)}),
+                           false);
+    });
+}
+
+void TRecorder::OnGap(qint64 gapMs) {
+    InMainThread([this, gapMs] {
+        FEvents.WriteEvent(TEventKind::Error,
+                           LangFormat(QStringLiteral("CaptureGap"), {QString::number(gapMs)}),
+                           false);
+    });
 }
 
 } // namespace av

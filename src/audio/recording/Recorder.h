@@ -10,6 +10,7 @@
 #include "schedule/TimeList.h"
 
 #include <QBuffer>
+#include <QObject>
 #include <QStringList>
 
 #include <functional>
@@ -23,6 +24,7 @@ class TEventLog;
 class TOptions;
 class TSettings;
 class TWaveFileStream;
+class TWaveWriter;
 
 // What the recorder asks of the window and of the other parts of the program. Every hook may be
 // left empty; it then does nothing (or, for the space check, allows the record).
@@ -42,7 +44,8 @@ struct TRecorderHooks {
     std::function<bool()> CreateBlockForNow;
     // Removes a recorded block that is marked for auto-delete and saves the blocks.
     std::function<void(const TLogBlockPtr&)> RemoveBlock;
-    // Each chunk after it was written to the WAV file: metering and the silence detector.
+    // Each chunk once it was handed to the WAV file's writer, on the main thread: metering and
+    // the silence detector.
     std::function<void(QBuffer& chunk)> Chunk;
     // The meter shows no level (a record stopped).
     std::function<void()> ResetLevels;
@@ -54,6 +57,9 @@ struct TRecorderHooks {
 
 // Starts and stops records by the operator and by the schedule: owns the capture device, the
 // record being made and its WAV file. Main thread only; the stopped record goes to finishing.
+// The capture delivers on its timer's thread straight to the WAV file's writer thread, so a busy
+// main thread costs no sound; the levels, the detector's input and the capture's events come to
+// the main thread by its event loop.
 class TRecorder {
 public:
     TRecorder(TSettings& settings, const TOptions& options, TEventLog& events, TPrompter& prompter,
@@ -75,6 +81,8 @@ public:
     bool IsWaitingForRoom() const { return FResume.Is(TRecordResume::TCause::NoRoom); }
     const TCurrentRecord* CurrentRecord() const { return FCurrentRecord.get(); }
     TDSCapture& Capture() { return *FCapture; }
+    // Returns once every chunk delivered so far is in the WAV file (or was refused by it).
+    void WaitUntilWritten();
 
     // Starting while recording ends the current record first. Manual starts (automatic false)
     // ask questions and show dialogs.
@@ -155,6 +163,11 @@ private:
     void CloseCapture();
     void OnCaptureData(QBuffer& chunk);
     void OnOverrun(qint64 lostBytes, qint64 lostMs);
+    void OnGap(qint64 gapMs);
+    // Runs fn on the main thread: at once when called there, else queued to its event loop.
+    void InMainThread(std::function<void()> fn);
+    // The writer could not append a chunk: takes its reason into FWriteError.
+    bool WriteFailed();
     TRecordMode Mode() const;
     std::optional<TRunningRecord> Running() const;
     // A free WAV name for the start: "yyyymmdd-hhnnss", then "-1", "-2" ... when taken.
@@ -167,13 +180,14 @@ private:
     TEventLog& FEvents;
     TPrompter& FPrompter;
     TRecorderHooks FHooks;
+    // Before the capture, so that it outlives the capture's deliveries.
+    std::unique_ptr<TWaveWriter> FWriter;
+    std::unique_ptr<QObject> FMainContext; // lives on the main thread; receives queued calls
     std::unique_ptr<TDSCapture> FCapture;
     TCaptureSettings FOpenSettings; // what the running capture was opened with
     std::unique_ptr<TCurrentRecord> FCurrentRecord;
-    std::unique_ptr<TWaveFileStream> FWaveStream;
-    QString FOpenError;        // why the WAV file of the last start could not be made
-    bool FWriteFailed = false; // the WAV file refused a chunk; the record stops at the next tick
-    QString FWriteError;       // the system's reason for it
+    QString FOpenError;  // why the WAV file of the last start could not be made
+    QString FWriteError; // why the WAV file refused a chunk; the record stops at the next tick
     const TTimeList* FStartTimes = nullptr;
     const TTimeList* FStopTimes = nullptr;
     const TLogBlockList* FBlocks = nullptr;

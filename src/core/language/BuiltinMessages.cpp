@@ -188,6 +188,10 @@ constexpr std::array kBuiltinMessages = {
                     "Файл описания записи повреждён и отложен как %s. Запись остаётся в журнале."},
     TBuiltinMessage{"LptPortError",
                     "LPT: Port Error! Порт не открывается, сигналы на LPT не выдаются."},
+    // The capture device gave no sound for a while (a stall) and the time was filled with
+    // silence, so the record stays in step with the clock: milliseconds.
+    TBuiltinMessage{"CaptureGap",
+                    "Пропуск звука: устройство записи не давало звука %s мс, вставлена тишина."},
 };
 
 } // namespace
