@@ -18,6 +18,12 @@ bool HasDisplay() {
     return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
 }
 
+// A display a person can look at: not Qt's offscreen or minimal platform.
+bool HasRealDisplay() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -43,7 +49,11 @@ int main(int argc, char* argv[]) {
     try {
         window = std::make_unique<av::TAuravox>(av::TSettingsSources::FromApplication());
     } catch (const av::EAuravoxError& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Auravox"), e.Message());
+        // The reason always reaches stderr (a service's log); a box only where a person can see
+        // it, since on an offscreen platform it would wait for ever.
+        std::fprintf(stderr, "auravox: %s\n", e.what());
+        if (HasRealDisplay())
+            QMessageBox::critical(nullptr, QStringLiteral("Auravox"), e.Message());
         return EXIT_FAILURE;
     }
     QApplication::setQuitOnLastWindowClosed(false);
@@ -53,8 +63,12 @@ int main(int argc, char* argv[]) {
     const int code = QApplication::exec();
     const bool restart = window->RestartRequested();
     window.reset();
-    if (restart)
-        QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                {QStringLiteral("restart")});
+    if (restart) {
+        // The same options again (the data folder above all), and "restart".
+        QStringList arguments = QCoreApplication::arguments().mid(1);
+        arguments.removeAll(QStringLiteral("restart"));
+        arguments.append(QStringLiteral("restart"));
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    }
     return code;
 }

@@ -34,6 +34,18 @@ TEST(TimerSwitch, FirstCheckArmsThenFiresAfterTheInterval) {
     EXPECT_EQ(fired, 2);
 }
 
+TEST(TimerSwitch, AClockSetBackOrAheadDoesNotMoveTheJob) {
+    TScopedTestClock clock(EncodeDateTime(2026, 10, 25, 2, 55, 0));
+    TTimerSwitch space(60000);
+    space.Check();
+    clock->AdvanceSeconds(30);
+    clock->Set(clock->Now() - 1.0 / 24); // summer time ends: an hour back
+    clock->AdvanceSeconds(31);
+    EXPECT_TRUE(space.Check()) << "a minute has passed, whatever the wall clock says";
+    clock->Set(clock->Now() + 1.0 / 24); // and a step ahead
+    EXPECT_FALSE(space.Check()) << "a step ahead is no minute";
+}
+
 namespace {
 
 // Jobs hand work to the main thread; the core tests have no application object otherwise.

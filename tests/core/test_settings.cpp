@@ -146,13 +146,25 @@ TEST_F(SettingsTest, SampleRateKeyMigration) {
     }
 }
 
-TEST_F(SettingsTest, LeftoverTempFolderIsGone) {
+TEST_F(SettingsTest, OurLeftoverTempFolderIsEmptiedAForeignOneKept) {
     Root.Write(QStringLiteral("prog/Ini/AuravoxSet.ini"), "");
+    {
+        TSettings first(Sources()); // makes the scratch folder, with its marker
+    }
     Root.Write(QStringLiteral("prog/Temp/old.wav"), "RIFF");
     Root.Write(QStringLiteral("prog/Temp/sub/deeper/x.tmp"), "x");
     TSettings settings(Sources());
     EXPECT_EQ(settings.TempFolder, Prog() + QStringLiteral("Temp/"));
-    EXPECT_FALSE(QFileInfo::exists(settings.TempFolder));
+    EXPECT_EQ(
+        QDir(settings.TempFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{QString::fromLatin1(ScratchMarkerName)});
+
+    // A "Temp" the program did not make (with /Data=$HOME, the user's own) is left alone.
+    QDir(settings.TempFolder).removeRecursively();
+    Root.Write(QStringLiteral("prog/Temp/letter.odt"), "mine");
+    TSettings again(Sources());
+    EXPECT_EQ(Root.Read(QStringLiteral("prog/Temp/letter.odt")), QByteArray("mine"));
+    EXPECT_FALSE(QFileInfo::exists(again.TempFolder + QString::fromLatin1(ScratchMarkerName)));
 }
 
 TEST_F(SettingsTest, FailuresCarryTheirTexts) {
@@ -238,6 +250,11 @@ TEST(CommandLine, OptionsAndHelp) {
                              QStringLiteral("-Data=ignored"), QStringLiteral("/Delay"),
                              QStringLiteral("/Datafile=nope")});
     EXPECT_EQ(line.Option(QStringLiteral("Data")), QStringLiteral("/x y/"));
+    // A quote inside the value belongs to the folder's name.
+    EXPECT_EQ(TCommandLine({QStringLiteral("/Data=/srv/a\"b")}).Option(QStringLiteral("Data")),
+              QStringLiteral("/srv/a\"b"));
+    EXPECT_EQ(TCommandLine({QStringLiteral("/Data=\"")}).Option(QStringLiteral("Data")),
+              QStringLiteral("\""));
     EXPECT_EQ(line.Option(QStringLiteral("Delay")), QString());
     EXPECT_EQ(line.Option(QStringLiteral("Other")), std::nullopt);
     EXPECT_TRUE(line.HasArgument(QStringLiteral("restart")));

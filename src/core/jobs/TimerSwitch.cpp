@@ -5,13 +5,15 @@
 namespace av {
 
 bool TTimerSwitch::Check() {
-    const TDateTime now = Clock().Now();
+    const qint64 steady = Clock().SteadyMs();
     if (FLast == 0) {
-        FLast = now;
+        FLast = Clock().Now();
+        FLastSteadyMs = steady;
         return false;
     }
-    if (now > FLast + FIntervalMs / MsPerDay) {
-        FLast = now;
+    if (steady - FLastSteadyMs > FIntervalMs) {
+        FLast = Clock().Now();
+        FLastSteadyMs = steady;
         return true;
     }
     return false;

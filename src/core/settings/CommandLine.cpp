@@ -14,7 +14,10 @@ std::optional<QString> TCommandLine::Option(const QString& name) const {
         if (key.mid(1).compare(name, Qt::CaseInsensitive) != 0)
             continue;
         QString value = eq < 0 ? QString() : argument.mid(eq + 1).trimmed();
-        value.remove(u'"');
+        // Only quotes around the whole value (a Windows-style command line) are not part of
+        // it: a quote inside a folder name is kept, so the folder is the one that was named.
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
         result = value;
     }
     return result;

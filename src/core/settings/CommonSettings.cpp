@@ -136,7 +136,20 @@ void TCommonSettings::ChooseDataFolder() {
     // The error-report window keeps its crash log in DataFolder.
     IniFolder = DataFolder + QStringLiteral("Ini/");
     TempFolder = DataFolder + QStringLiteral("Temp/");
-    DeleteFolderTree(TempFolder);
+    PrepareScratchFolder(TempFolder);
+}
+
+void TCommonSettings::PrepareScratchFolder(const QString& folder) {
+    const QString marker = folder + QString::fromLatin1(ScratchMarkerName);
+    // Emptied only when this program made it: "/Data=$HOME" must not wipe the user's ~/Temp.
+    if (QFileInfo(folder).isDir() && !QFileInfo::exists(marker))
+        return;
+    DeleteFolderTree(folder);
+    if (QDir().mkpath(folder)) {
+        QFile file(marker);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("Scratch files of Auravox; emptied at every start.\n");
+    }
 }
 
 TSettings::TSettings(TSettingsSources sources) : TCommonSettings(std::move(sources)) {

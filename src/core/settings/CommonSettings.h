@@ -27,6 +27,9 @@ struct TSettingsSources {
 
 // General values: program identity, program folder, data folder and INI folder. The most
 // derived class calls Init() from its constructor.
+// The file that marks a scratch folder as made by this program.
+inline constexpr char ScratchMarkerName[] = ".auravox-scratch";
+
 class TCommonSettings {
 public:
     explicit TCommonSettings(TSettingsSources sources);
@@ -42,7 +45,7 @@ public:
     QString CommonDataFolder; // all-users data folder + "Tessaro/" + title
     QString DataFolder;       // settings and scratch; see ChooseDataFolder
     QString IniFolder;        // DataFolder + "Ini/"
-    QString TempFolder;       // DataFolder + "Temp/", emptied at every start
+    QString TempFolder;       // DataFolder + "Temp/", emptied at every start when ours
     QString LanguageFolder;   // AppFolder + "Language/"
     QString ColumnsFile;      // IniFolder + AppName + "_Columns.ini"
     QString WhatsNewFile;     // AppFolder + "WhatsNew.txt"
@@ -56,6 +59,9 @@ protected:
 
 private:
     void ChooseDataFolder();
+    // Empties the scratch folder when this program made it (its marker file is there) and makes
+    // it anew with the marker; a folder of that name made by someone else is left alone.
+    static void PrepareScratchFolder(const QString& folder);
 
     TSettingsSources FSources;
 };
