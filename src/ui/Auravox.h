@@ -47,6 +47,7 @@ class TTerminationSignals;
 class TTopBar;
 class TTrayControl;
 struct TLeftovers;
+class TRunMarker;
 
 // The main window. It owns every long-lived object of the run, starting with the settings.
 class TAuravox : public QMainWindow {
@@ -190,6 +191,11 @@ private:
     // Hands the records that wait for their storage to finishing, oldest first, once the
     // storage folder is back.
     void StoreWaitingRecords();
+    // The file that exists while the program runs ("Auravox.run" in the INI folder).
+    TRunMarker RunMarker() const;
+    // An Error event when the previous run did not end in order: its marker is still there, or
+    // it left WAVs behind.
+    void ReportUnfinishedRun(bool leftoversFound);
     // One event per WAV left by a crash: taken up (Info) or left damaged (Error).
     void ReportLeftovers(const TLeftovers& leftovers);
 

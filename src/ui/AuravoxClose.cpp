@@ -1,6 +1,7 @@
 // The closing order of the main window.
 #include "ui/Auravox.h"
 
+#include "app/RunMarker.h"
 #include "app/RunningTime.h"
 #include "language/Lang.h"
 #include "time/Clock.h"
@@ -67,6 +68,7 @@ void TAuravox::RunClosingOrder() {
         const double ran = static_cast<double>(Clock().SteadyMs() - FProgramStartSteady) / MsPerDay;
         WriteEvent(TEventKind::ProgStop,
                    ProgramStopText(FProgramStartTime, FProgramStartTime + ran), false);
+        RunMarker().End();
     } catch (const std::exception& e) {
         qWarning("%s", e.what());
     }

@@ -1,6 +1,7 @@
 // Start-up of the main window: deferred start, the start-up job and the timers.
 #include "ui/Auravox.h"
 
+#include "app/RunMarker.h"
 #include "audio/recording/LeftoverRecords.h"
 #include "jobs/LoggerThread.h"
 #include "language/Lang.h"
@@ -53,10 +54,26 @@ void TAuravox::ProgramStart() {
     FProgramStartSteady = Clock().SteadyMs();
     FJournalPage->RefreshJournal();
     WriteEvent(TEventKind::ProgStart, LangText(QStringLiteral("ProgramStart")), false);
+    ReportUnfinishedRun(!leftovers.Records.empty() || !leftovers.Damaged.empty());
+    RunMarker().Begin(FProgramStartTime);
     ReportLeftovers(leftovers);
     for (auto& record : leftovers.Records)
         StartFinishJob(std::move(record));
     StartJob(TJobKind::Startup);
+}
+
+TRunMarker TAuravox::RunMarker() const {
+    return TRunMarker(FSettings->IniFolder + QStringLiteral("Auravox.run"));
+}
+
+void TAuravox::ReportUnfinishedRun(bool leftoversFound) {
+    const std::optional<QString> started = RunMarker().Unfinished();
+    if (!started && !leftoversFound)
+        return;
+    const QString when = started && !started->isEmpty()
+                             ? *started
+                             : LangText(QStringLiteral("PreviousRunStartUnknown"));
+    WriteEvent(TEventKind::Error, LangFormat(QStringLiteral("PreviousRunNotEnded"), {when}), false);
 }
 
 void TAuravox::ReportLeftovers(const TLeftovers& leftovers) {

@@ -3,11 +3,14 @@
 #include "eventlog/EventLog.h"
 #include "language/Lang.h"
 #include "time/Clock.h"
+#include "time/LocaleFormat.h"
 #include "ui/mainwindow/TopBar.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -128,6 +131,31 @@ TEST_F(ProgramFlowTest, ClosingWaitsForFinishingAndWritesTheRunningTime) {
               QStringLiteral("Закрыта программа. Время работы программы: 1 дн. 02:03:04"));
     EXPECT_FALSE(FWindow->EventViewsActive());
     EXPECT_TRUE(Prompter->Texts.isEmpty());
+}
+
+TEST_F(ProgramFlowTest, ARunThatDidNotEndInOrderIsReportedAtTheNextStart) {
+    const QString marker = FWindow->Settings().IniFolder + QStringLiteral("Auravox.run");
+    QDir().mkpath(FWindow->Settings().IniFolder);
+    {
+        QFile file(marker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("12.12.2026 08:00:00\r\n");
+    }
+    Launch();
+    const QList<TEventLine> file = DayFile();
+    ASSERT_GE(file.size(), 2);
+    EXPECT_EQ(file[0].Kind, TEventKind::ProgStart);
+    EXPECT_EQ(file[1].Kind, TEventKind::Error);
+    EXPECT_EQ(file[1].Text, QStringLiteral("Предыдущий запуск программы (начат 12.12.2026 "
+                                           "08:00:00) не был завершён штатно."));
+    // While it runs the marker holds this run's start; closing in order takes it away.
+    QFile running(marker);
+    ASSERT_TRUE(running.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(running.readAll()).trimmed(),
+              ShortDateText(Clock->Now()) + u' ' + LongTimeText(Clock->Now()));
+    running.close();
+    FWindow->close();
+    EXPECT_FALSE(QFile::exists(marker));
 }
 
 TEST_F(ProgramFlowTest, TerminationSignalRunsTheClosingOrder) {

@@ -121,8 +121,13 @@ TEST_F(LeftoverAtStartTest, AWavLeftByACrashIsStoredAtTheNextStart) {
 
     // Both are in the log, after the program's start.
     QList<TEventLine> events = ReadEventLog(Window->EventLog().LogFileOf(Clock->Now())).Lines;
-    ASSERT_GE(events.size(), 3);
+    ASSERT_GE(events.size(), 4);
     EXPECT_EQ(events[0].Kind, TEventKind::ProgStart);
+    // No marker of the previous run, but its leftovers tell that it did not end in order.
+    EXPECT_EQ(events[1].Kind, TEventKind::Error);
+    EXPECT_EQ(events[1].Text, QStringLiteral("Предыдущий запуск программы (начат время "
+                                             "неизвестно) не был завершён штатно."));
+    events.removeAt(1);
     EXPECT_EQ(events[1].Kind, TEventKind::Info);
     EXPECT_EQ(events[1].Text,
               QStringLiteral("Найдена запись, прерванная сбоем: 20261213-091500.wav (2 сек.). Она "

@@ -192,6 +192,11 @@ constexpr std::array kBuiltinMessages = {
     // silence, so the record stays in step with the clock: milliseconds.
     TBuiltinMessage{"CaptureGap",
                     "Пропуск звука: устройство записи не давало звука %s мс, вставлена тишина."},
+    // At start: the previous run did not end in order (a crash, a kill, a power cut); when it
+    // began.
+    TBuiltinMessage{"PreviousRunNotEnded",
+                    "Предыдущий запуск программы (начат %s) не был завершён штатно."},
+    TBuiltinMessage{"PreviousRunStartUnknown", "время неизвестно"},
 };
 
 } // namespace
