@@ -37,6 +37,9 @@ protected:
         backend->SetSine(440, 0.5);
         Backend = backend.get();
         Window = std::make_unique<av::TAuravox>(sources, std::move(backend));
+        // The tests poll the capture by hand on the main thread; the timer's own deliveries go
+        // there too, so every chunk arrives in one order.
+        Window->Recorder().Capture().Timer().SetSynchronized(true);
         Window->SetPrompter(std::make_unique<avtest::TScriptedPrompter>());
         BeforeLaunch();
         Window->Launch();
