@@ -82,20 +82,19 @@ TEST(DSResult, TextsOfCodes) {
         TDSResult Code;
         const char* Message;
     } cases[] = {
-        {DSResult::DSERR_NODRIVER, "(-2005401480) No sound driver is available for use"},
-        {DSResult::E_INVALIDARG,
-         "(-2147024809) An invalid parameter was passed to the returning function"},
-        {DSResult::DSERR_ALLOCATED, "(-2005401590) The call failed because resources (such as a "
-                                    "priority level) were already being used by another caller"},
-        {DSResult::DSERR_BADFORMAT, "(-2005401500) The specified WAVE format is not supported"},
-        {DSResult::E_NOTIMPL, "(-2147467263) The function called is not supported at this time"},
-        {DSResult::DSERR_OBJECTNOTFOUND, "(-2005397151) The object requested was not found "
+        {DSResult::DSERR_NODRIVER, "The sound server (PulseAudio) or the device is not available"},
+        {DSResult::E_INVALIDARG, "The sound server (PulseAudio) refused a value it was given"},
+        {DSResult::DSERR_ALLOCATED, "The sound device is busy or may not be used (PulseAudio)"},
+        {DSResult::DSERR_BADFORMAT,
+         "The sound server (PulseAudio) does not take this sound format"},
+        {DSResult::E_NOTIMPL, "The sound server (PulseAudio) does not support this"},
+        {DSResult::DSERR_OBJECTNOTFOUND, "The object requested was not found "
                                          "(numerically equal to DMUS_E_NOT_FOUND)"},
         {DSResult::DSERR_FXUNAVAILABLE,
-         "(-2005401380) The effects requested could not be found on the system, or they were "
+         "The effects requested could not be found on the system, or they were "
          "found but in the wrong order, or in the wrong hardware/software locations"},
-        {1, "(1) Unknown Error."}, // a success code other than 0 still counts as failure
-        {-5, "(-5) Unknown Error."},
+        {1, "Unknown Error."}, // a success code other than 0 still counts as failure
+        {-5, "Unknown Error."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DSResultMessage(c.Code), QString::fromLatin1(c.Message));
@@ -103,8 +102,9 @@ TEST(DSResult, TextsOfCodes) {
 
     const EDirectXError error(DSResult::DSERR_NODRIVER, QStringLiteral("PulseAudio: Timeout"));
     EXPECT_EQ(error.Code(), DSResult::DSERR_NODRIVER);
-    EXPECT_EQ(error.Message(), QStringLiteral("(-2005401480) No sound driver is available for use "
-                                              "(PulseAudio: Timeout)"));
+    EXPECT_EQ(error.Message(),
+              QStringLiteral("The sound server (PulseAudio) or the device is not available "
+                             "(PulseAudio: Timeout)"));
 }
 
 TEST(DSResult, PulseAudioErrorsMapToTheNearestCode) {
@@ -382,12 +382,13 @@ TEST_F(DSCaptureSynthetic, OverrunIsReportedWithTheSoundLostAndDeliveryGoesOn) {
 }
 
 TEST_F(DSCaptureSynthetic, OpenFailuresLeaveTheirTextInLastError) {
-    const QString noDriver = QStringLiteral("(-2005401480) No sound driver is available for use");
+    const QString noDriver =
+        QStringLiteral("The sound server (PulseAudio) or the device is not available");
     const QString badFormat =
-        QStringLiteral("(-2005401500) The specified WAVE format is not supported "
+        QStringLiteral("The sound server (PulseAudio) does not take this sound format "
                        "(Synthetic: format not offered)");
     const QString invalidArg =
-        QStringLiteral("(-2147024809) An invalid parameter was passed to the returning function");
+        QStringLiteral("The sound server (PulseAudio) refused a value it was given");
     const struct {
         const char* Name;
         int DeviceIndex;
@@ -448,8 +449,9 @@ TEST(DSCapture, NoServiceMeansNoDevicesAndSaysWhy) {
     EXPECT_EQ(capture.DeviceCount(), 0);
     EXPECT_EQ(capture.GetDeviceName(0), QString());
     EXPECT_FALSE(capture.Open());
-    EXPECT_EQ(capture.LastError(), QStringLiteral("(-2005401480) No sound driver is available for "
-                                                  "use (PulseAudio: Connection refused)"));
+    EXPECT_EQ(capture.LastError(),
+              QStringLiteral("The sound server (PulseAudio) or the device is not available "
+                             "(PulseAudio: Connection refused)"));
 }
 
 TEST_F(DSCaptureSynthetic, CloseStopsDeliveryAndReopenStartsAtTheRingsStart) {

@@ -163,8 +163,8 @@ TEST_F(CaptureLoss, SilenceBeyondTheLimitCountsAsAFailure) {
     ASSERT_TRUE(Capture->Failed());
     EXPECT_EQ(Capture->SilentMs(), TDSCapture::StallLimitMs);
     EXPECT_EQ(Capture->LastError(),
-              QStringLiteral("(-2147467259) An undetermined error occurred inside the DirectSound "
-                             "subsystem (no sound for 5 s)"));
+              QStringLiteral("An undetermined error occurred in the sound server (PulseAudio) "
+                             "(no sound for 5 s)"));
 
     // A failed capture delivers nothing more until it is opened again.
     Backend->Produce(100);
@@ -202,9 +202,10 @@ TEST_F(CaptureLoss, AFailedStreamDeliversWhatWasCapturedAndThenFails) {
     EXPECT_EQ(Chunks.size(), 3);
     Capture->Poll();
     ASSERT_TRUE(Capture->Failed());
-    EXPECT_EQ(Capture->LastError(),
-              QStringLiteral("(-2005401480) No sound driver is available for use (Synthetic: "
-                             "server gone)"));
+    EXPECT_EQ(
+        Capture->LastError(),
+        QStringLiteral("The sound server (PulseAudio) or the device is not available (Synthetic: "
+                       "server gone)"));
     // Closing the stream ends its failure: the next one runs.
     Capture->Close();
     ASSERT_TRUE(Capture->Open());
@@ -246,7 +247,7 @@ TEST(CaptureLossPulse, AKilledServerIsNoticed) {
         << "the dead server was not noticed";
     // The backend said so itself: the watchdog's "no sound" would come only seconds later.
     EXPECT_EQ(capture.LastError(),
-              QStringLiteral("(-2005401480) No sound driver is available for use (") +
+              QStringLiteral("The sound server (PulseAudio) or the device is not available (") +
                   PulseErrorText(PA_ERR_CONNECTIONTERMINATED) + // "... Connection terminated"
                   QStringLiteral(")"));
 }

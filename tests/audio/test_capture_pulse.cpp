@@ -183,14 +183,14 @@ TEST_F(PulseCapture, FailuresGiveTheCodeAndPulseAudiosOwnText) {
     Capture->SetDeviceIndex(Capture->DeviceCount());
     EXPECT_FALSE(Capture->Open());
     EXPECT_EQ(Capture->LastError(),
-              QStringLiteral("(-2005401480) No sound driver is available for use"));
+              QStringLiteral("The sound server (PulseAudio) or the device is not available"));
 
     Capture->SetDeviceIndex(0);
     Capture->SetBitsPerSample(12);
     EXPECT_FALSE(Capture->Open());
     // PulseAudio's texts follow the user's language; the English ones are in the comments.
     EXPECT_EQ(Capture->LastError(),
-              QStringLiteral("(-2005401500) The specified WAVE format is not supported (") +
+              QStringLiteral("The sound server (PulseAudio) does not take this sound format (") +
                   PulseErrorText(PA_ERR_NOTSUPPORTED) + // "PulseAudio: Not supported"
                   QStringLiteral(" (44100 Hz, 12 bit, 2 channels))"));
 
@@ -209,7 +209,7 @@ TEST_F(PulseCapture, UnreachableServerMeansNoDriver) {
     EXPECT_EQ(capture.DeviceCount(), 0);
     EXPECT_FALSE(capture.Open());
     EXPECT_EQ(capture.LastError(),
-              QStringLiteral("(-2005401480) No sound driver is available for use (") +
+              QStringLiteral("The sound server (PulseAudio) or the device is not available (") +
                   PulseErrorText(PA_ERR_CONNECTIONREFUSED) + // "PulseAudio: Connection refused"
                   QStringLiteral(")"));
 }

@@ -76,9 +76,9 @@ TEST_F(RecorderCaptureLoss, AFailedStreamIsReportedPerCauseUntilTheDeviceReturns
     QStringList errors = EventTexts(TEventKind::Error);
     // The loss, then the first try's different cause.
     ASSERT_EQ(errors.size(), 2);
-    EXPECT_EQ(errors[0], LostPrefix + QStringLiteral("0 сек., запись прервана: (-2005401480) No "
-                                                     "sound driver is available for use "
-                                                     "(Synthetic: server died)"));
+    EXPECT_EQ(errors[0], LostPrefix + QStringLiteral("0 сек., запись прервана: The sound server "
+                                                     "(PulseAudio) or the device is not "
+                                                     "available (Synthetic: server died)"));
     EXPECT_TRUE(errors[1].endsWith(QStringLiteral("(Synthetic: connection refused)")))
         << errors[1].toStdString();
 

@@ -42,7 +42,8 @@ inline constexpr TDSResult DSERR_OBJECTNOTFOUND = -2005397151;
 // The text of a failure code ("Unknown Error." for codes outside the table); empty for 0.
 QString DSResultText(TDSResult code);
 
-// The operator's message for a failure: "(" + code as signed decimal + ") " + text.
+// The operator's message for a failure: the text of its code, which names the sound server
+// (the Windows-style number is not shown on Linux).
 QString DSResultMessage(TDSResult code);
 
 // A failed call of the sound service, for callers that raise instead of keeping LastError.
