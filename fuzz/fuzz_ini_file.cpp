@@ -13,6 +13,17 @@ namespace {
 constexpr qsizetype WrittenLimit = 64; // keys written back per input, to keep a run fast
 const QString Missing = QStringLiteral("\x01missing");
 
+// Whether the dialect counts the text as text: bytes that were not UTF-8 (read as U+FFFD) and
+// control characters mark a line as damaged wherever they stand, also when written back.
+bool IsText(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0xFFFD || (u < 0x20 && u != u'\t') || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -38,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 ini.ReadInt64(section, key, 0);
                 ini.ReadBool(section, key, false);
                 ini.ReadFloat(section, key, 0.0);
-                if (written++ < WrittenLimit && value != Missing)
+                if (written++ < WrittenLimit && value != Missing && IsText(section) &&
+                    IsText(key) && IsText(value))
                     copy.WriteString(section, key, value);
             }
         }
