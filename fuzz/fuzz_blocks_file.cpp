@@ -3,6 +3,7 @@
 // blocks. The input's first byte picks the archive locale the times and dates are written in.
 #include "FuzzSupport.h"
 
+#include "files/TextFiles.h"
 #include "schedule/BlockFile.h"
 #include "schedule/BlockSearch.h"
 #include "schedule/NextMoments.h"
@@ -66,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool dateComesBack = !written.HasDate() || (year > 1976 && year < 2076);
         if (!dateComesBack)
             continue;
-        avfuzz::Check(read.Name == written.Name && read.Active == written.Active &&
-                          read.AutoDelete == written.AutoDelete &&
+        // Line breaks in a name are written as blanks, and values are read trimmed.
+        avfuzz::Check(read.Name == OneLineText(written.Name).trimmed() &&
+                          read.Active == written.Active && read.AutoDelete == written.AutoDelete &&
                           Seconds(read.StartTime) == Seconds(written.StartTime) &&
                           read.DateDays() == written.DateDays() &&
                           read.StartDay == written.StartDay &&

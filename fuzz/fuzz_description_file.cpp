@@ -3,6 +3,7 @@
 // The input's first byte picks the archive locale.
 #include "FuzzSupport.h"
 
+#include "files/TextFiles.h"
 #include "journal/DescriptionDates.h"
 #include "journal/JournalRec.h"
 #include "journal/JournalRecList.h"
@@ -71,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     TJournalRec record;
     avfuzz::Check(record.LoadFromFile(infPath), "an existing description file is read");
+    avfuzz::Check(record.Stop >= record.Start, "a record never stops before it starts",
+                  Describe(record));
     record.RangeText();
     record.Duration();
 
@@ -81,8 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TJournalRec read;
     avfuzz::Check(read.LoadFromFile(copyPath), "a saved description file is read");
     if (ComesBack(record.Start) && ComesBack(record.Stop)) {
-        avfuzz::Check(read.FileName == record.FileName && read.Description == record.Description &&
-                          read.Encoder == record.Encoder && read.Format == record.Format &&
+        // Line breaks inside values are written as blanks.
+        avfuzz::Check(read.FileName == OneLineText(record.FileName) &&
+                          read.Description == OneLineText(record.Description) &&
+                          read.Encoder == OneLineText(record.Encoder) &&
+                          read.Format == OneLineText(record.Format) &&
                           Seconds(read.Start) == Seconds(record.Start) &&
                           Seconds(read.Stop) == Seconds(record.Stop),
                       "a record reads back the same",
