@@ -223,6 +223,9 @@ TEST(JournalDescriptionFile, UnreadableDatesFallBackOnTheSoundFile) {
         {"stop read, start not", "20171211-060708.mp3", "mp3",
          "Start=garbage\r\nStop=11.12.2017 07:00:00\r\n", named,
          EncodeDateTime(2017, 12, 11, 7, 0, 0)},
+        // A stop before the start the sound gives would be a negative length.
+        {"stop read before the start from the name", "20171211-060708.wav", wav25,
+         "Start=garbage\r\nStop=11.12.2017 05:00:00\r\n", named, named + SecondsToDays(2.5)},
         {"start read, stop not", "20171211-060708.wav", wav25,
          "Start=11.12.2017 05:00:00\r\nStop=\r\n", EncodeDateTime(2017, 12, 11, 5, 0, 0),
          EncodeDateTime(2017, 12, 11, 5, 0, 0) + SecondsToDays(2.5)},

@@ -12,6 +12,9 @@ namespace {
 
 // A "fmt " chunk longer than this is not a wave-format record (extensible is 40 bytes).
 constexpr quint32 kFormatChunkLimit = 1024;
+// The data chunk of a real WAV file comes after a handful of chunks; a header that has none
+// among this many is damaged, and walking on would read the whole file a few bytes at a time.
+constexpr int kChunkLimit = 64;
 
 [[noreturn]] void RaiseDeviceError(const QIODevice& stream, const char* what) {
     throw EInOutError(QStringLiteral("%1. %2").arg(QLatin1String(what), stream.errorString()));
@@ -73,7 +76,7 @@ TWaveLayout ReadWaveLayout(QIODevice& stream, qint64 startPos) {
     qint64 ds64DataSize = -1;
     bool formatSeen = false;
     qint64 pos = startPos + kRiffHeaderSize;
-    for (;;) {
+    for (int chunk = 0; chunk < kChunkLimit; ++chunk) {
         const QByteArray header = ReadExactly(stream, pos, kChunkHeaderSize);
         if (header.size() < kChunkHeaderSize)
             throw EWaveStreamError(QStringLiteral("WAV file has no data chunk"));
@@ -100,7 +103,10 @@ TWaveLayout ReadWaveLayout(QIODevice& stream, qint64 startPos) {
             formatSeen = true;
         } else if (first && size >= kDs64BodySize &&
                    (HasTag(header, 0, kTagJunk) || HasTag(header, 0, kTagDs64))) {
-            layout.ReservePos = pos;
+            // Only a chunk of exactly the size this stream writes is its reserve, which closing
+            // rewrites; a longer one belongs to another writer and stays as it is.
+            if (size == kDs64BodySize)
+                layout.ReservePos = pos;
             if (rf64 && HasTag(header, 0, kTagDs64)) {
                 const QByteArray body = ReadExactly(stream, pos + kChunkHeaderSize, 16);
                 if (body.size() == 16)
@@ -110,6 +116,7 @@ TWaveLayout ReadWaveLayout(QIODevice& stream, qint64 startPos) {
         // Chunks are word-aligned: an odd body is followed by a pad byte.
         pos += kChunkHeaderSize + size + (size & 1);
     }
+    throw EWaveStreamError(QStringLiteral("WAV file has no data chunk"));
 }
 
 } // namespace av

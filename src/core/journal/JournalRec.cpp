@@ -178,7 +178,8 @@ void TJournalRec::FillTimesFromSound(const TDescriptionCheck& check,
         // Never a day of the last century: retention would take the record at once.
         Start = StartOfSound(FileName, FilePath, span, folderDay).value_or(Clock().Now());
     }
-    if (!check.StopRead)
+    // A stop read before the start taken from the sound would give a negative length.
+    if (!check.StopRead || Stop < Start)
         Stop = Start + span;
 }
 

@@ -15,6 +15,10 @@ namespace av {
 
 namespace {
 
+// The numeric forms of a date and a time, with the digits 0-9 whatever the locale.
+const QString FixedDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString FixedTimeFormat = QStringLiteral("HH:mm:ss");
+
 // The first character in a Qt format pattern that separates two fields.
 QString SeparatorOf(const QString& format, const QString& fallback) {
     bool quoted = false;
@@ -36,8 +40,8 @@ QString SeparatorOf(const QString& format, const QString& fallback) {
 }
 
 // Qt's long time format without the time zone field, so that "9:05:03 MSK" becomes "9:05:03".
-QString LongTimeFormat() {
-    QString format = ArchiveLocale().timeFormat(QLocale::LongFormat);
+QString LongTimeFormatOf(const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::LongFormat);
     static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
     format.replace(zone, QStringLiteral(" "));
     format = format.trimmed();
@@ -59,48 +63,6 @@ int RunLength(const QString& s, qsizetype i, int max) {
     return n;
 }
 
-} // namespace
-
-QString TimeSeparator() {
-    return SeparatorOf(ArchiveLocale().timeFormat(QLocale::ShortFormat), QStringLiteral(":"));
-}
-
-QString DateSeparator() {
-    return SeparatorOf(ArchiveLocale().dateFormat(QLocale::ShortFormat), QStringLiteral("/"));
-}
-
-QString ShortDateText(TDateTime value) {
-    return ArchiveLocale().toString(ToQDate(value), QLocale::ShortFormat);
-}
-
-QString LongDateText(TDateTime value) {
-    // Qt's long formats mostly begin or end with the weekday ("dddd, d MMMM yyyy"); it is
-    // dropped with the separator that joins it.
-    static const QRegularExpression leading(QStringLiteral("^\\s*dddd[\\s,\u060C]*"));
-    static const QRegularExpression trailing(QStringLiteral("[\\s,\u060C]*dddd\\s*$"));
-    QString format = ArchiveLocale().dateFormat(QLocale::LongFormat);
-    format.remove(leading).remove(trailing);
-    return ArchiveLocale().toString(ToQDate(value), format);
-}
-
-QString LongTimeText(TDateTime value) {
-    return ArchiveLocale().toString(ToQDateTime(value).time(), LongTimeFormat());
-}
-
-QString DateTimeText(TDateTime value) {
-    return ShortDateText(value) + u' ' + LongTimeText(value);
-}
-
-QString DateTimeOrDateText(TDateTime value) {
-    const TDateTime rounded = std::round(value * SecondsPerDay) / SecondsPerDay;
-    const TDateTimeParts p = SplitDateTime(rounded);
-    if (p.Hour == 0 && p.Minute == 0 && p.Second == 0 && p.Ms == 0)
-        return ShortDateText(rounded);
-    return DateTimeText(rounded);
-}
-
-namespace {
-
 // The reading formats of one locale, compiled once: a journal load reads thousands of dates.
 struct TReadingFormats {
     QLocale Locale;
@@ -108,7 +70,62 @@ struct TReadingFormats {
     std::optional<TDateTimePattern> Date;
     QStringList TimeFormats; // without time zone fields
     QList<std::optional<TDateTimePattern>> Times;
+    // Whether the locale's own short date and long time read back as written. Qt 6.4 cannot
+    // read some (digits outside the Basic Multilingual Plane, AM/PM texts it does not match):
+    // such a field is written in the fixed numeric form instead.
+    bool DateReadsBack = true;
+    bool TimeReadsBack = true;
 };
+
+std::optional<QDate> ReadDateIn(const TReadingFormats& formats, const QString& value) {
+    QDate date;
+    if (formats.Date) {
+        const TDateTimePattern::TDateResult read = formats.Date->ReadDate(value);
+        date = read.NeedsQt ? formats.Locale.toDate(value, formats.DateFormat)
+                            : read.Date.value_or(QDate());
+    } else {
+        date = formats.Locale.toDate(value, formats.DateFormat);
+    }
+    if (date.isValid() && !formats.DateFormat.contains(QStringLiteral("yyyy"))) {
+        // Qt reads "yy" as 19yy; the year goes to the century that puts it nearest to now.
+        const int now = ToQDate(Clock().Now()).year();
+        int year = now - now % 100 + date.year() % 100;
+        if (year > now + 49)
+            year -= 100;
+        else if (year < now - 50)
+            year += 100;
+        date =
+            QDate(year, date.month(), date.day()); // invalid for 29 February of the other century
+    }
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<QTime> ReadTimeIn(const TReadingFormats& formats, const QString& value) {
+    for (qsizetype i = 0; i < formats.TimeFormats.size(); ++i) {
+        const QTime time = formats.Times[i] ? formats.Times[i]->ReadTime(value).value_or(QTime())
+                                            : formats.Locale.toTime(value, formats.TimeFormats[i]);
+        if (time.isValid())
+            return time;
+    }
+    return std::nullopt;
+}
+
+// Whether dates and times written in the locale's own form are read back the same; a few
+// moments stand for all (a two-field day and month, afternoon, the hours around midnight).
+void CheckReadingBack(TReadingFormats& formats) {
+    const int year = ToQDate(Clock().Now()).year();
+    for (const QDate date : {QDate(year, 12, 11), QDate(year, 1, 2)}) {
+        if (ReadDateIn(formats, formats.Locale.toString(date, QLocale::ShortFormat)) != date)
+            formats.DateReadsBack = false;
+    }
+    for (const QTime time : {QTime(9, 5, 3), QTime(21, 45, 59), QTime(0, 0, 1), QTime(12, 0, 1)}) {
+        if (ReadTimeIn(formats, formats.Locale.toString(time, LongTimeFormatOf(formats.Locale))) !=
+            time)
+            formats.TimeReadsBack = false;
+    }
+}
 
 const TReadingFormats& ReadingFormatsOf(const QLocale& locale) {
     // Per thread, so that loads on worker threads share nothing. A few locales are kept, since
@@ -134,11 +151,61 @@ const TReadingFormats& ReadingFormatsOf(const QLocale& locale) {
         formats->TimeFormats.append(format);
         formats->Times.append(TDateTimePattern::Compile(format, locale));
     }
+    CheckReadingBack(*formats);
     cached.prepend(std::move(formats));
     if (cached.size() > Kept)
         cached.removeLast();
     return *cached.first();
 }
+
+} // namespace
+
+QString TimeSeparator() {
+    return SeparatorOf(ArchiveLocale().timeFormat(QLocale::ShortFormat), QStringLiteral(":"));
+}
+
+QString DateSeparator() {
+    return SeparatorOf(ArchiveLocale().dateFormat(QLocale::ShortFormat), QStringLiteral("/"));
+}
+
+QString ShortDateText(TDateTime value) {
+    const TReadingFormats& formats = ReadingFormatsOf(ArchiveLocale());
+    if (!formats.DateReadsBack)
+        return ToQDate(value).toString(FixedDateFormat);
+    return formats.Locale.toString(ToQDate(value), QLocale::ShortFormat);
+}
+
+QString LongDateText(TDateTime value) {
+    // Qt's long formats mostly begin or end with the weekday ("dddd, d MMMM yyyy"); it is
+    // dropped with the separator that joins it.
+    static const QRegularExpression leading(QStringLiteral("^\\s*dddd[\\s,\u060C]*"));
+    static const QRegularExpression trailing(QStringLiteral("[\\s,\u060C]*dddd\\s*$"));
+    QString format = ArchiveLocale().dateFormat(QLocale::LongFormat);
+    format.remove(leading).remove(trailing);
+    return ArchiveLocale().toString(ToQDate(value), format);
+}
+
+QString LongTimeText(TDateTime value) {
+    const TReadingFormats& formats = ReadingFormatsOf(ArchiveLocale());
+    const QTime time = ToQDateTime(value).time();
+    if (!formats.TimeReadsBack)
+        return time.toString(FixedTimeFormat);
+    return formats.Locale.toString(time, LongTimeFormatOf(formats.Locale));
+}
+
+QString DateTimeText(TDateTime value) {
+    return ShortDateText(value) + u' ' + LongTimeText(value);
+}
+
+QString DateTimeOrDateText(TDateTime value) {
+    const TDateTime rounded = std::round(value * SecondsPerDay) / SecondsPerDay;
+    const TDateTimeParts p = SplitDateTime(rounded);
+    if (p.Hour == 0 && p.Minute == 0 && p.Second == 0 && p.Ms == 0)
+        return ShortDateText(rounded);
+    return DateTimeText(rounded);
+}
+
+namespace {
 
 struct TArchiveLocaleState {
     QMutex Lock;
@@ -250,14 +317,16 @@ std::optional<TDateTime> ReadLocaleTime(const QString& text) {
 
 std::optional<TDateTime> ReadLocaleTime(const QString& text, const QLocale& locale) {
     const QString value = text.trimmed();
-    const TReadingFormats& formats = ReadingFormatsOf(locale);
-    for (qsizetype i = 0; i < formats.TimeFormats.size(); ++i) {
-        const QTime time = formats.Times[i] ? formats.Times[i]->ReadTime(value).value_or(QTime())
-                                            : formats.Locale.toTime(value, formats.TimeFormats[i]);
-        if (time.isValid())
-            return time.msecsSinceStartOfDay() / MsPerDay;
+    std::optional<QTime> time = ReadTimeIn(ReadingFormatsOf(locale), value);
+    if (!time) {
+        // The fixed form, written where the locale's own does not read back.
+        const QTime fixed = QTime::fromString(value, FixedTimeFormat);
+        if (fixed.isValid())
+            time = fixed;
     }
-    return std::nullopt;
+    if (!time)
+        return std::nullopt;
+    return time->msecsSinceStartOfDay() / MsPerDay;
 }
 
 std::optional<TDateTime> ReadLocaleDate(const QString& text) {
@@ -266,29 +335,15 @@ std::optional<TDateTime> ReadLocaleDate(const QString& text) {
 
 std::optional<TDateTime> ReadLocaleDate(const QString& text, const QLocale& locale) {
     const QString value = text.trimmed();
-    const TReadingFormats& formats = ReadingFormatsOf(locale);
-    QDate date;
-    if (formats.Date) {
-        const TDateTimePattern::TDateResult read = formats.Date->ReadDate(value);
-        date = read.NeedsQt ? formats.Locale.toDate(value, formats.DateFormat)
-                            : read.Date.value_or(QDate());
-    } else {
-        date = formats.Locale.toDate(value, formats.DateFormat);
+    std::optional<QDate> date = ReadDateIn(ReadingFormatsOf(locale), value);
+    if (!date) {
+        const QDate fixed = QDate::fromString(value, FixedDateFormat);
+        if (fixed.isValid())
+            date = fixed;
     }
-    if (date.isValid() && !formats.DateFormat.contains(QStringLiteral("yyyy"))) {
-        // Qt reads "yy" as 19yy; the year goes to the century that puts it nearest to now.
-        const int now = ToQDate(Clock().Now()).year();
-        int year = now - now % 100 + date.year() % 100;
-        if (year > now + 49)
-            year -= 100;
-        else if (year < now - 50)
-            year += 100;
-        date =
-            QDate(year, date.month(), date.day()); // invalid for 29 February of the other century
-    }
-    if (!date.isValid())
+    if (!date)
         return std::nullopt;
-    return ToDateTime(date);
+    return ToDateTime(*date);
 }
 
 QString MonthName(int month) {
