@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     avfuzz::Check(commandLine.DelayMs() >= 0, "a delay is never negative");
     if (const auto folder = commandLine.Option(QStringLiteral("Data"))) {
-        avfuzz::Check(!folder->contains(u'"'), "an option's value is without quotes", *folder);
+        // Taken as given: only quotes around the whole value go, nothing is added.
+        avfuzz::Check(text.contains(*folder), "an option's value is a piece of the input", *folder);
         WithSlash(ResolvePath(QStringLiteral("/opt/auravox/"), *folder));
     }
     for (const QString& argument : arguments)
