@@ -15,12 +15,25 @@ class TMainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QDir().mkpath(FProgram.Path() + QStringLiteral("Ini_Def"));
+        FWindow = std::make_unique<av::TAuravox>(Sources());
+    }
+
+    av::TSettingsSources Sources() const {
         av::TSettingsSources sources;
         sources.ExecutablePath = FProgram.Path() + QStringLiteral("auravox");
         sources.Title = QStringLiteral("Auravox");
         sources.CommonDataRoot = FData.Path();
         sources.Wait = [](int) {};
-        FWindow = std::make_unique<av::TAuravox>(sources);
+        return sources;
+    }
+
+    // A second window over the same program and data folders, as after a restart; it loads the
+    // settings.
+    std::unique_ptr<av::TAuravox> Restart() const {
+        auto window = std::make_unique<av::TAuravox>(Sources());
+        window->SetExitHandler([](int code) { FAIL() << "the program would end with " << code; });
+        window->LoadSettings();
+        return window;
     }
 
     template <class T> T* Find(const QString& name) const {

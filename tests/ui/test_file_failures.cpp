@@ -81,19 +81,6 @@ protected:
         return avtest::EventTexts(FWindow->EventLog(), Clock().Now(), TEventKind::Error);
     }
 
-    // A second window over the same folders, as after a restart; it loads the settings.
-    std::unique_ptr<TAuravox> Restart() {
-        TSettingsSources sources;
-        sources.ExecutablePath = FProgram.Path() + QStringLiteral("auravox");
-        sources.Title = QStringLiteral("Auravox");
-        sources.CommonDataRoot = FData.Path();
-        sources.Wait = [](int) {};
-        auto window = std::make_unique<TAuravox>(sources);
-        window->SetExitHandler([](int code) { FAIL() << "the program would end with " << code; });
-        window->LoadSettings();
-        return window;
-    }
-
     static QStringList ErrorTextsOf(TAuravox& window) {
         return avtest::EventTexts(window.EventLog(), Clock().Now(), TEventKind::Error);
     }

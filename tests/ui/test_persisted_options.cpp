@@ -15,19 +15,6 @@ namespace {
 
 class PersistedOptionsTest : public TMainWindowTest {
 protected:
-    // A second window over the same program and data folders, as after a restart.
-    std::unique_ptr<TAuravox> Restart() {
-        TSettingsSources sources;
-        sources.ExecutablePath = FProgram.Path() + QStringLiteral("auravox");
-        sources.Title = QStringLiteral("Auravox");
-        sources.CommonDataRoot = FData.Path();
-        sources.Wait = [](int) {};
-        auto window = std::make_unique<TAuravox>(sources);
-        window->SetExitHandler([](int code) { FAIL() << "the program would end with " << code; });
-        window->LoadSettings();
-        return window;
-    }
-
     void WriteSettings(const QByteArray& content) {
         QFile file(FWindow->Settings().SettingsFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
