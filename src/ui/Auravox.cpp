@@ -1,13 +1,11 @@
 #include "ui/Auravox.h"
 
-#include "app/TerminationSignals.h"
-#include "audio/monitor/Beeper.h"
 #include "audio/monitor/LptOutputs.h"
-#include "audio/monitor/SignalMonitor.h"
 #include "language/Lang.h"
 #include "time/Clock.h"
 #include "ui/dialogs/MessageDialog.h"
 #include "ui/journal/JournalPageController.h"
+#include "ui/journal/PlaybackController.h"
 #include "ui/language/Language.h"
 #include "ui/mainwindow/IndicatorArea.h"
 #include "ui/mainwindow/JournalPage.h"
@@ -18,6 +16,8 @@
 #include "ui/mainwindow/TopBar.h"
 #include "ui/mainwindow/TrayControl.h"
 #include "ui/options/OptionBinder.h"
+#include "ui/schedule/BlockPageController.h"
+#include "ui/schedule/TimeListsController.h"
 #include "ui/widgets/DirectoryEdit.h"
 
 #include "settings/PathUtils.h"
@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -33,15 +34,12 @@ namespace av {
 
 TAuravox::TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> backend,
                    QWidget* parent)
-    : QMainWindow(parent), FSettings(std::make_unique<TSettings>(std::move(sources))),
-      FOptions(new TOptions(this)), FTopBar(new TTopBar), FPageControl(new QTabWidget),
-      FSettingsPage(new TSettingsPage), FStatusBar(new TStatusBar(this)),
-      FBinder(new TOptionBinder(*FOptions, this)) {
+    : QMainWindow(parent),
+      FCore(std::make_unique<TAuravoxCore>(std::move(sources), std::move(backend))),
+      FTopBar(new TTopBar), FPageControl(new QTabWidget), FSettingsPage(new TSettingsPage),
+      FStatusBar(new TStatusBar(this)), FBinder(new TOptionBinder(Options(), this)) {
     setObjectName(QStringLiteral("Auravox"));
     setWindowTitle(QStringLiteral("Auravox"));
-    // The folder fields show the settings' folders until stored ones are loaded.
-    FOptions->SetDirEdit_Text(Settings().StorageFolder());
-    FOptions->SetTmpDirEdit_Text(Settings().RecordTempFolder());
 
     ui::CreateMainMenu(this);
     BuildLanguageMenu();
@@ -50,7 +48,7 @@ TAuravox::TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> ba
     FPageControl->addTab(ui::CreateRecordPage(FPageControl), QStringLiteral("Запись"));
     FPageControl->addTab(ui::CreateJournalPage(FPageControl), QStringLiteral("Журнал"));
     FPageControl->addTab(FSettingsPage, QStringLiteral("Настройки"));
-    FIndicatorArea = new TIndicatorArea(*FOptions, FPageControl);
+    FIndicatorArea = new TIndicatorArea(Options(), FPageControl);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Panel_Client"));
@@ -68,21 +66,16 @@ TAuravox::TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> ba
 
     BindOptions();
 
-    FPrompter = std::make_unique<TPrompterProxy>();
-    FPrompter->SetTarget(std::make_unique<TDialogPrompter>(this));
-    // Event lines reach the lists through the main thread's queue; the writer never waits.
-    FEventLog =
-        std::make_unique<TEventLog>(Settings(), [this](TEventList list, const TEventLine& line) {
-            QMetaObject::invokeMethod(
-                this, [this, list, line] { AddEventLine(list, line); }, Qt::QueuedConnection);
-        });
-    CreateTimers();
-    CreateStoragePart();
-    CreateSpacePart();
+    FCore->Prompter().SetTarget(std::make_unique<TDialogPrompter>(this));
+    FPlayTimer = new QTimer(this);
+    FPlayTimer->setObjectName(QStringLiteral("PlayTimer"));
+    FPlayTimer->setInterval(100);
+    CreateJournalPart();
     CreatePlaybackPart();
-    CreateSignalMonitor();
-    CreateRecorder(std::move(backend));
+    CreateSignalPanel();
+    ConnectRecordControls();
     CreateScheduleEditors();
+    ConnectCore();
     ConnectGeneralControls();
     ConnectUpdateCheck();
     ConnectAboutMenu();
@@ -95,53 +88,30 @@ TAuravox::TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> ba
 }
 
 TAuravox::~TAuravox() {
-    // Background jobs use the window's members (journal, event log, options): they end first.
-    FJobs.WaitForAll();
-    // The capture stops first, so no chunk arrives while the window comes apart.
-    FRecorder.reset();
-    // The controls go before the options they are bound to.
+    // Background jobs may still hand their results to the window: they end first.
+    FCore->WaitForJobs();
+    // No news of the core reaches the window while it comes apart.
+    FCore->disconnect(this);
+    // The controllers and controls go before the core whose lists and options they show.
+    delete FPlayback;
+    delete FJournalPage;
+    delete FTimeLists;
+    delete FBlockPage;
     delete FBinder;
     delete takeCentralWidget();
+    FCore.reset();
 }
 
 void TAuravox::ConnectGeneralControls() {
-    // The settings follow the folder options, also when they are loaded.
-    connect(FOptions, &TOptions::Changed, this, [this](const QString& name) {
-        if (name == QStringLiteral("DirEdit_Text") && !FOptions->DirEdit_Text().isEmpty())
-            Settings().SetStorageFolder(FOptions->DirEdit_Text());
-        else if (name == QStringLiteral("TmpDirEdit_Text") &&
-                 !FOptions->TmpDirEdit_Text().isEmpty())
-            Settings().SetRecordTempFolder(FOptions->TmpDirEdit_Text());
-    });
     for (const bool storage : {false, true}) {
         auto* edit = findChild<TDirectoryEdit*>(storage ? QStringLiteral("DirEdit")
                                                         : QStringLiteral("TmpDirEdit"));
         connect(edit, &TDirectoryEdit::FolderPicked, this,
-                [this, storage](const QString& folder) { FolderPicked(storage, folder); });
+                [this, storage](const QString& folder) { FCore->ChangeFolder(storage, folder); });
     }
     connect(findChild<QPushButton*>(QStringLiteral("SaveSett")), &QPushButton::clicked, this,
             &TAuravox::SaveSettings);
-    FTray = new TTrayControl(this, *FOptions);
-    FTerminationSignals = new TTerminationSignals(this);
-    connect(FTerminationSignals, &TTerminationSignals::CloseRequested, this,
-            &TAuravox::CloseWithoutQuestion);
-}
-
-void TAuravox::FolderPicked(bool storage, const QString& folder) {
-    if (IsRecording()) {
-        if (!FPrompter->Ask(LangText(QStringLiteral("StopRecordQuestion"))))
-            return;
-        FRecorder->StopRecording(false);
-    }
-    if (storage) {
-        FOptions->SetDirEdit_Text(WithSlash(folder));
-        FJournalPage->LoadJournal();
-        FJournalPage->RefreshJournal();
-    } else {
-        FOptions->SetTmpDirEdit_Text(WithSlash(folder));
-    }
-    // The operator's choice is where the folders belong from now on.
-    FStorageSpace->NoteFolders();
+    FTray = new TTrayControl(this, Options());
 }
 
 void TAuravox::BindOptions() {

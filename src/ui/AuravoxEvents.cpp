@@ -6,14 +6,9 @@
 #include "ui/dialogs/MessageDialog.h"
 #include "ui/events/EventListView.h"
 
-#include <QMetaObject>
 #include <QTreeWidget>
 
 namespace av {
-
-void TAuravox::WriteEvent(TEventKind kind, const QString& text, bool showDialog) {
-    FEventLog->WriteEvent(kind, text, showDialog);
-}
 
 QTreeWidget* TAuravox::EventList(TEventList list) const {
     return findChild<QTreeWidget*>(list == TEventList::Live ? QStringLiteral("LogView")
@@ -21,21 +16,20 @@ QTreeWidget* TAuravox::EventList(TEventList list) const {
 }
 
 void TAuravox::AddEventLine(TEventList list, const TEventLine& line) {
-    if (!FEventViewsActive)
+    if (!EventViewsActive())
         return;
     av::AddEventLine(EventList(list), line,
                      list == TEventList::Live ? Options().LogCount_Value() : 0);
     if (line.ShowDialog) {
         const bool error = line.Kind == TEventKind::Error;
-        FPrompter->Show(OneLineText(line.Text), error ? TMsgKind::Error : TMsgKind::Information,
+        Prompter().Show(OneLineText(line.Text), error ? TMsgKind::Error : TMsgKind::Information,
                         TMsgButton::Ok);
     }
 }
 
-void TAuravox::ReportError(const QString& message, const QString& details) {
-    TErrorReportForm::Report(
-        this, Settings().DataFolder + Settings().AppName + QStringLiteral("_Errors.log"), message,
-        details);
+void TAuravox::ShowErrorReport(const QString& message, const QString& details) {
+    auto* form = new TErrorReportForm(message, details, this);
+    form->show();
 }
 
 } // namespace av

@@ -11,12 +11,12 @@ namespace av {
 
 void TAuravox::CreatePlaybackPart() {
     FPlayback = new TPlaybackController(
-        this, FJournal, *FJournalPage, *FPlayTimer, [this]() -> TPrompter& { return Prompter(); },
+        this, Journal(), *FJournalPage, *FPlayTimer, [this]() -> TPrompter& { return Prompter(); },
         [this](const QString& message) { ReportError(message); }, this);
     // Deleting, by hand or by the space and retention jobs, never takes the playing record.
     const auto playing = [this] { return FPlayback->PlayingRecord(); };
     FJournalPage->SetPlayingRecordSource(playing);
-    FStorageSpace->SetPlayingRecordSource(playing);
+    StorageSpace().SetPlayingRecordSource(playing);
 
     auto* find = findChild<QAbstractButton*>(QStringLiteral("Button_FindAndPlay"));
     auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this, find, &QAbstractButton::click);

@@ -1,63 +1,81 @@
-// The recorder in the window: its hooks, the device list, the record buttons and keys.
+// The recorder in the window: the core's news, the device list, the record buttons and keys,
+// and the schedule's editors.
 #include "ui/Auravox.h"
 
-#include "schedule/BlockSearch.h"
 #include "time/Clock.h"
+#include "ui/journal/JournalPageController.h"
+#include "ui/mainwindow/TopBar.h"
 #include "ui/schedule/BlockPageController.h"
 #include "ui/schedule/TimeListsController.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 
 namespace av {
 
-void TAuravox::CreateRecorder(std::unique_ptr<TCaptureBackend> backend) {
-    FRecorder = std::make_unique<TRecorder>(Settings(), Options(), *FEventLog, *FPrompter,
-                                            std::move(backend));
-    TRecorderHooks hooks;
-    hooks.StateChanged = [this] {
+void TAuravox::ConnectCore() {
+    TAuravoxCore* core = FCore.get();
+    connect(core, &TAuravoxCore::EventLine, this, &TAuravox::AddEventLine);
+    connect(core, &TAuravoxCore::StateChanged, this, [this] {
         if (auto* stop = findChild<QPushButton*>(QStringLiteral("Button_StopRecord")))
             // While the recorder waits for lost sound to return, Stop ends the waiting.
-            stop->setEnabled(FRecorder->IsRecording() || FRecorder->IsResuming());
+            stop->setEnabled(IsRecording() || Recorder().IsResuming());
         RefreshStatus();
+    });
+    connect(core, &TAuravoxCore::Tick, this, [this] {
+        // Nobody sees a hidden or minimised window: its displays rest.
+        if (Visible())
+            RefreshStatus();
+    });
+    connect(core, &TAuravoxCore::SignalStateShown, this, &TAuravox::ShowSignalState);
+    connect(core, &TAuravoxCore::LevelsChanged, this, &TAuravox::ShowLevels);
+    connect(core, &TAuravoxCore::JournalChanged, this, [this] { FJournalPage->RefreshJournal(); });
+    connect(core, &TAuravoxCore::EncodersLoaded, this, &TAuravox::FillEncoderBoxes);
+    connect(core, &TAuravoxCore::EncoderOutput, this, &TAuravox::ShowEncoderOutput);
+    connect(core, &TAuravoxCore::DevicesChanged, this, &TAuravox::FillDeviceList);
+    connect(core, &TAuravoxCore::StartupJobDone, this, [this] {
+        if (Options().MAutoCheckUpdates_Checked())
+            CheckForUpdates(false);
+    });
+    connect(core, &TAuravoxCore::ClosingStarted, this, [this] {
+        FPlayTimer->stop();
+        hide();
+    });
+    connect(core, &TAuravoxCore::Closed, this, &TAuravox::Closed);
+
+    TCoreViewHooks hooks;
+    hooks.LoadView = [this](const TIniFile32& ini, TSettingsDamage& damage) {
+        LoadView(ini, damage);
     };
-    hooks.ReportError = [this](const QString& message) { ReportError(message); };
-    hooks.Chunk = [this](QBuffer& chunk) {
-        ShowLevels(chunk.data(), FRecorder->Capture().BitsPerSample());
-    };
-    hooks.ResetLevels = [this] { ResetLevels(); };
-    hooks.Finish = [this](std::unique_ptr<TCurrentRecord> record) {
-        StartFinishJob(std::move(record));
-    };
+    hooks.SaveView = [this](TIniFile32& ini) { return SaveView(ini); };
     hooks.CreateBlockForNow = [this] {
         const TDateTime now = Clock().Now();
         return FBlockPage->AddBlock(DayOfWeekOf(now), true, TLogBlock::CurrentTime, DateOf(now));
     };
-    hooks.RemoveBlock = [this](const TLogBlockPtr& block) { FBlockPage->RemoveBlock(block.get()); };
-    hooks.CheckRecordSpace = [this](bool showDialog) {
-        return FStorageSpace->CheckRecordSpace(showDialog);
+    hooks.ShowError = [this](const QString& message, const QString& details) {
+        ShowErrorReport(message, details);
     };
-    hooks.HasRoomToRecord = [this] { return FStorageSpace->HasRoomToRecord(); };
-    hooks.StorageReady = [this] { return FStorageSpace->StorageReady(); };
-    hooks.RecordFolderReady = [this] { return FStorageSpace->RecordFolderReady(); };
-    FRecorder->SetHooks(std::move(hooks));
-    FillDeviceList();
+    FCore->SetViewHooks(std::move(hooks));
+}
 
-    connect(FRecTimer, &QTimer::timeout, this, [this] {
-        // Off while the tick runs and on again afterwards, also after an error.
-        FRecTimer->stop();
-        try {
-            FRecorder->RecTimerTick();
-        } catch (const std::exception& e) {
-            ReportError(QString::fromUtf8(e.what()));
-        }
-        if (!FClosing)
-            FRecTimer->start();
-    });
-    const auto start = [this] { FRecorder->StartRecording(false); };
-    const auto stop = [this] { FRecorder->StopRecording(false); };
+bool TAuravox::Visible() const {
+    return isVisible() && !isMinimized();
+}
+
+void TAuravox::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Back from the taskbar: the displays catch up at once.
+    if (event->type() == QEvent::WindowStateChange && Visible())
+        RefreshStatus();
+}
+
+void TAuravox::ConnectRecordControls() {
+    FillDeviceList();
+    const auto start = [this] { Recorder().StartRecording(false); };
+    const auto stop = [this] { Recorder().StopRecording(false); };
     connect(findChild<QPushButton*>(QStringLiteral("Button_StartRecord")), &QPushButton::clicked,
             this, start);
     connect(findChild<QPushButton*>(QStringLiteral("Button_StopRecord")), &QPushButton::clicked,
@@ -70,37 +88,25 @@ void TAuravox::CreateRecorder(std::unique_ptr<TCaptureBackend> backend) {
 }
 
 void TAuravox::CreateScheduleEditors() {
-    FTimeLists =
-        new TTimeListsController(this, Settings().StartTimesFile, Settings().StopTimesFile, this);
+    FTimeLists = new TTimeListsController(this, FCore->Schedule(), this);
     FBlockPage = new TBlockPageController(
-        this, Settings(), *FOptions, [this]() -> TPrompter& { return Prompter(); }, this);
-    FBlockPage->SetViewsActive([this] { return FEventViewsActive; });
-    FRecorder->SetSchedule(&FTimeLists->StartTimes(), &FTimeLists->StopTimes(),
-                           &FBlockPage->Blocks());
-    TRecorder* recorder = FRecorder.get();
-    connect(FTimeLists, &TTimeListsController::StartListChanged, this,
-            [recorder] { recorder->ComputeNextStart(); });
-    connect(FTimeLists, &TTimeListsController::StopListChanged, this,
-            [recorder] { recorder->ComputeNextStop(); });
-    connect(FBlockPage, &TBlockPageController::BlocksChanged, this,
-            [recorder] { recorder->ComputeNextStart(); });
-    connect(FTimeLists, &TTimeListsController::SaveFailed, this, &TAuravox::ReportErrorEvent);
-    connect(FBlockPage, &TBlockPageController::SaveFailed, this, &TAuravox::ReportErrorEvent);
-    connect(FOptions, &TOptions::Changed, this, [this, recorder](const QString& name) {
-        if (name == QStringLiteral("Group_RecordMode_ItemIndex") && FEventViewsActive) {
-            recorder->ComputeNextStart();
-            recorder->ComputeNextStop();
-        }
-    });
+        this, FCore->Schedule(), Options(), [this]() -> TPrompter& { return Prompter(); }, this);
+    FBlockPage->SetViewsActive([this] { return EventViewsActive(); });
 }
 
 void TAuravox::FillDeviceList() {
     auto* list = findChild<QComboBox*>(QStringLiteral("DevList"));
     if (!list)
         return;
-    list->clear();
-    for (const TDSDevice& device : FRecorder->Capture().Devices())
-        list->addItem(device.Name);
+    // The chosen index stays in the options; the box shows it again once refilled.
+    const int chosen = Options().DevList_ItemIndex();
+    {
+        const QSignalBlocker quiet(list);
+        list->clear();
+        for (const TDSDevice& device : Recorder().Capture().Devices())
+            list->addItem(device.Name);
+        list->setCurrentIndex(chosen < list->count() ? chosen : -1);
+    }
 }
 
 } // namespace av

@@ -1,24 +1,17 @@
-// Loading and saving the persisted options, the window position and the column widths.
+// The window's own persisted values: its place and size, the column widths, the play device.
 #include "ui/Auravox.h"
 
 #include "files/TextFiles.h"
-#include "language/Lang.h"
 #include "options/FormStorage.h"
 #include "settings/IniFile32.h"
-#include "settings/PathUtils.h"
 #include "time/Clock.h"
-#include "ui/journal/JournalPageController.h"
 #include "ui/options/ColumnStorage.h"
-#include "ui/schedule/BlockPageController.h"
-#include "ui/schedule/TimeListsController.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QScreen>
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace av {
 
@@ -26,9 +19,8 @@ namespace {
 
 const QString Section = QStringLiteral("Auravox");
 
-// Device names are kept beside the stored indexes: device order can change between runs
-// (a USB device plugged in), the names do not.
-const QString DevListName = QStringLiteral("DevList_DeviceName");
+// The play device's name is kept beside its stored index: device order can change between runs,
+// the names do not.
 const QString PlayDeviceName = QStringLiteral("Combo_PlayDevice_DeviceName");
 
 // The window's own keys beside the options.
@@ -57,73 +49,14 @@ QList<std::pair<QString, QTreeWidget*>> TAuravox::ColumnViews() const {
             {QStringLiteral("LogBlockView"), view("LogBlockView")}};
 }
 
-void TAuravox::LoadSettings() {
-    bool loaded = true;
-    TSettingsDamage damage;
-    try {
-        LoadSettingsSteps(damage);
-    } catch (const std::exception& e) {
-        loaded = false;
-        ReportError(QString::fromUtf8(e.what()));
-    }
-    // After the folders are known, so the event lands in the operator's event log.
-    if (!damage.IsEmpty())
-        ReportDamagedSettings(damage);
-    if (loaded)
-        return;
-    if (FPrompter->Show(LangText(QStringLiteral("LoadSettingsError")), TMsgKind::Warning,
-                        TMsgButton::Yes | TMsgButton::No) != TMsgButton::Yes) {
-        // Nothing is saved: the settings file stays as it was for a later look.
-        if (FExit)
-            FExit(1);
-        else
-            std::exit(1);
-    }
-}
-
-void TAuravox::ReportDamagedSettings(const TSettingsDamage& damage) {
-    const QString file = Settings().SettingsFile;
-    // The next save rewrites the file from the controls; TIniFile32 keeps the damaged file
-    // before that (it may have done so already, when the option migration saved it).
-    ReportErrorEvent(
-        damage.Text(file) + u' ' +
-        LangFormat(QStringLiteral("SettingsFileKept"), {TIniFile32::DamagedCopyName(file)}));
-}
-
-void TAuravox::ReportErrorEvent(const QString& text) {
-    qWarning("%s", qUtf8Printable(text));
-    try {
-        WriteEvent(TEventKind::Error, text, false);
-    } catch (const std::exception& e) {
-        // The event log could not take it (the same full disk): the live list still shows it.
-        qWarning("%s", e.what());
-        AddEventLine(TEventList::Live, TEventLine{TEventKind::Error, Clock().Now(), text, false});
-    }
-}
-
-void TAuravox::LoadSettingsSteps(TSettingsDamage& damage) {
-    FOptions->SetDirEdit_Text(Settings().StorageFolder());
-    FOptions->SetTmpDirEdit_Text(Settings().RecordTempFolder());
+void TAuravox::LoadView(const TIniFile32& ini, TSettingsDamage& damage) {
     for (const auto& [section, view] : ColumnViews()) {
         if (view)
             LoadColumns(Settings().ColumnsFile, section, view, true);
     }
-    LoadEncoders();
-
-    const TIniFile32 ini(Settings().SettingsFile, false);
-    damage.UnreadableKeys = TFormStorage(*FOptions, Section).Load(ini);
     for (const QString& key : WindowKeys) {
         if (IsUnreadable(ini, key))
             damage.UnreadableKeys.append(key);
-    }
-    damage.CheckLines(ini);
-    // A locale chosen now is kept at once, so a restart under another locale reads the same
-    // archive. A damaged file is left to the next save, which first keeps it aside as it was.
-    if (Settings().LoadArchiveLocale(ini) && damage.IsEmpty()) {
-        TIniFile32 stored(Settings().SettingsFile, false);
-        Settings().SaveArchiveLocale(stored);
-        if (!stored.Save())
-            ReportErrorEvent(stored.LastError());
     }
     const int width = ini.ReadInteger(Section, QStringLiteral("FormWidth"), 0);
     const int height = ini.ReadInteger(Section, QStringLiteral("FormHeight"), 0);
@@ -137,48 +70,18 @@ void TAuravox::LoadSettingsSteps(TSettingsDamage& damage) {
     if (auto* date = findChild<QDateEdit*>(QStringLiteral("Edit_Date")))
         date->setDate(ToQDate(Clock().Now()));
 
-    RestoreDeviceByName(QStringLiteral("DevList"), ini.ReadString(Section, DevListName, {}));
-    RestoreDeviceByName(QStringLiteral("Combo_PlayDevice"),
-                        ini.ReadString(Section, PlayDeviceName, {}));
-    auto* devices = findChild<QComboBox*>(QStringLiteral("DevList"));
-    if (devices && devices->count() > 0 && devices->currentIndex() < 0)
-        devices->setCurrentIndex(0);
-
-    Settings().SetStorageFolder(FOptions->DirEdit_Text());
-    FOptions->SetDirEdit_Text(Settings().StorageFolder());
-    Settings().SetRecordTempFolder(FOptions->TmpDirEdit_Text());
-    FOptions->SetTmpDirEdit_Text(Settings().RecordTempFolder());
-    FJournalPage->LoadJournal();
-    FTimeLists->LoadStopTimes();
-    FTimeLists->LoadStartTimes();
-    FBlockPage->LoadBlocks();
-    RefreshStatus();
-    FRecorder->ComputeNextStart();
-    FRecorder->ComputeNextStop();
-}
-
-void TAuravox::RestoreDeviceByName(const QString& control, const QString& storedName) {
-    auto* combo = findChild<QComboBox*>(control);
-    if (!combo || storedName.isEmpty() || combo->currentText() == storedName)
-        return;
-    const int index = combo->findText(storedName, Qt::MatchExactly);
-    if (index >= 0)
-        combo->setCurrentIndex(index);
-}
-
-void TAuravox::SaveSettings() {
-    bool saved = false;
-    try {
-        saved = SaveSettingsSteps();
-    } catch (const std::exception& e) {
-        ReportError(QString::fromUtf8(e.what()));
+    const QString storedName = ini.ReadString(Section, PlayDeviceName, {});
+    auto* combo = findChild<QComboBox*>(QStringLiteral("Combo_PlayDevice"));
+    if (combo && !storedName.isEmpty() && combo->currentText() != storedName) {
+        const int index = combo->findText(storedName, Qt::MatchExactly);
+        if (index >= 0)
+            combo->setCurrentIndex(index);
     }
-    if (!saved)
-        FPrompter->Show(LangText(QStringLiteral("SaveSettingsError")), TMsgKind::Warning,
-                        TMsgButton::Ok);
+    // The capture device was chosen by the core; the box shows its choice.
+    FillDeviceList();
 }
 
-bool TAuravox::SaveSettingsSteps() {
+bool TAuravox::SaveView(TIniFile32& ini) {
     bool saved = true;
     try {
         for (const auto& [section, view] : ColumnViews()) {
@@ -190,39 +93,19 @@ bool TAuravox::SaveSettingsSteps() {
         ReportErrorEvent(e.Message());
         saved = false;
     }
-    TIniFile32 ini(Settings().SettingsFile, false);
-    TFormStorage storage(*FOptions, Section);
     // Values that cannot be read are overwritten now; the file as it was is kept aside first.
-    if (!storage.UnreadableKeys(ini).isEmpty() ||
-        std::any_of(WindowKeys.cbegin(), WindowKeys.cend(),
+    if (std::any_of(WindowKeys.cbegin(), WindowKeys.cend(),
                     [&ini](const QString& key) { return IsUnreadable(ini, key); }))
         ini.MarkDamaged();
-    storage.Save(ini);
-    Settings().SaveArchiveLocale(ini);
     const QRect frame = normalGeometry().isValid() ? normalGeometry() : geometry();
     ini.WriteInteger(Section, QStringLiteral("FormLeft"), frame.x());
     ini.WriteInteger(Section, QStringLiteral("FormTop"), frame.y());
     ini.WriteInteger(Section, QStringLiteral("FormWidth"), frame.width());
     ini.WriteInteger(Section, QStringLiteral("FormHeight"), frame.height());
     ini.WriteBool(Section, QStringLiteral("FormMaximized"), isMaximized());
-    for (const auto& [control, key] :
-         {std::pair{QStringLiteral("DevList"), DevListName},
-          std::pair{QStringLiteral("Combo_PlayDevice"), PlayDeviceName}}) {
-        if (auto* combo = findChild<QComboBox*>(control); combo && combo->currentIndex() >= 0)
-            ini.WriteString(Section, key, combo->currentText());
-    }
-    // Lines that could not be read are not written again.
-    ini.DropUnreadableLines();
-    try {
-        ini.UpdateFile();
-    } catch (const EInOutError& e) {
-        ReportErrorEvent(e.Message());
-        ReportError(e.Message());
-        saved = false;
-    }
-    // The lists report their own failures; they are tried even when the settings failed.
-    saved = FTimeLists->SaveStopTimes() && saved;
-    saved = FTimeLists->SaveStartTimes() && saved;
+    if (auto* combo = findChild<QComboBox*>(QStringLiteral("Combo_PlayDevice"));
+        combo && combo->currentIndex() >= 0)
+        ini.WriteString(Section, PlayDeviceName, combo->currentText());
     return saved;
 }
 

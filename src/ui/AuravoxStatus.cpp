@@ -1,4 +1,4 @@
-// The once-a-second status refresh and the periodic jobs.
+// The status displays: state, clock, the current and the next record.
 #include "ui/Auravox.h"
 
 #include "language/Lang.h"
@@ -10,23 +10,8 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace av {
-
-void TAuravox::ShowTimerTimer() {
-    FShowTimer->stop();
-    try {
-        RefreshStatus();
-        ShowSignalState();
-        RunPeriodicJobs();
-    } catch (const std::exception& e) {
-        ReportError(QString::fromUtf8(e.what()));
-    }
-    // On again even after a failure, or the displays would freeze for good.
-    if (!FClosing)
-        FShowTimer->start();
-}
 
 void TAuravox::RefreshStatus() {
     FTopBar->ShowClock(Clock().Now());
@@ -34,14 +19,12 @@ void TAuravox::RefreshStatus() {
     const QString state = LangText(recording ? QStringLiteral("Record") : QStringLiteral("Wait"));
     FStatusBar->Panel(0)->setText(state);
     FTopBar->ShowState(state, recording);
-    if (recording || FRecorder->IsResuming()) {
+    if (recording || Recorder().IsResuming()) {
         if (auto* stop = findChild<QPushButton*>(QStringLiteral("Button_StopRecord")))
             stop->setEnabled(true);
     }
-    if (!recording)
-        ResetLevels();
-    FStatusBar->Panel(1)->setText(FFinishingCount.load() > 0 ? LangText(QStringLiteral("Pack"))
-                                                             : QString());
+    FStatusBar->Panel(1)->setText(FinishingCount().load() > 0 ? LangText(QStringLiteral("Pack"))
+                                                              : QString());
     ShowRecordInfo();
     UpdateRecordInfo();
     UpdateSaveInfo();
@@ -53,10 +36,10 @@ void TAuravox::ShowRecordInfo() {
     };
     QString name, start, stop, duration;
     if (IsRecording()) {
-        const TCurrentRecord* record = FRecorder->CurrentRecord();
+        const TCurrentRecord* record = Recorder().CurrentRecord();
         name = record->Description;
         start = FormatDateTime(QStringLiteral("dd.mm.yyyy (dddd) hh:nn:ss"), record->Start);
-        stop = FRecorder->NextStopText();
+        stop = Recorder().NextStopText();
         duration = DurationText(std::max(0.0, Clock().Now() - record->Start)) +
                    QStringLiteral(" / ") +
                    DurationText(std::max(0.0, record->Stop - record->Start));
@@ -65,18 +48,7 @@ void TAuravox::ShowRecordInfo() {
     label("Label_CurRecStart_Value")->setText(start);
     label("Label_CurRecStop_Value")->setText(stop);
     label("Label_CurRecDuration_Value")->setText(duration);
-    label("Label_NextRecordName_Value")->setText(FRecorder->NextStartText());
-}
-
-void TAuravox::RunPeriodicJobs() {
-    // The space switch is asked only while recording, so it arms with the first record.
-    if (IsRecording() && FSpaceSwitch.Check())
-        StartJob(TJobKind::SpaceCheck);
-    if (FRetentionSwitch.Check())
-        StartJob(TJobKind::Retention);
-    // Records that found their storage disk gone are stored once it is back.
-    if (!FWaitingRecords.empty() && FStorageSwitch.Check())
-        StoreWaitingRecords();
+    label("Label_NextRecordName_Value")->setText(Recorder().NextStartText());
 }
 
 } // namespace av

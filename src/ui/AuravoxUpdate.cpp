@@ -41,7 +41,7 @@ void TAuravox::CheckForUpdates(bool manual) {
     av::CheckForUpdates(
         this,
         {Settings().HomeUrl, QStringLiteral("/version/auravox.ver"), Settings().Version, 0, manual},
-        LastAnnouncedVersion(), std::move(ui), &FJobs);
+        LastAnnouncedVersion(), std::move(ui), &FCore->Jobs());
 }
 
 } // namespace av

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "audio/capture/SyntheticCaptureBackend.h"
 #include "options/Options.h"
 #include "settings/IniFile32.h"
 
@@ -161,29 +162,37 @@ TEST_F(PersistedOptionsTest, SaveButtonWritesAtOnce) {
 }
 
 TEST_F(PersistedOptionsTest, CaptureDeviceFollowsItsStoredName) {
-    const auto fill = [](TAuravox& window, const QStringList& names) {
-        auto* list = window.findChild<QComboBox*>(QStringLiteral("DevList"));
-        list->clear();
-        list->addItems(names);
+    // A window over the same folders whose sound service lists these devices, in this order.
+    const auto windowWith = [this](const QStringList& names) {
+        QList<TDSDevice> devices;
+        for (const QString& name : names)
+            devices.append(TDSDevice{name, name.toLower()});
+        auto window = std::make_unique<TAuravox>(
+            Sources(), std::make_unique<TSyntheticCaptureBackend>(
+                           TSyntheticCaptureBackend::TPace::Manual, devices));
+        window->SetExitHandler([](int code) { FAIL() << "the program would end with " << code; });
+        window->LoadSettings();
+        return window;
+    };
+    const auto box = [](TAuravox& window) {
+        return window.findChild<QComboBox*>(QStringLiteral("DevList"));
     };
     // A stored index beyond the list selects the first device.
     WriteSettings("[Auravox]\r\nDevList_ItemIndex=7\r\n");
-    auto window = Restart();
-    fill(*window, {QStringLiteral("Default"), QStringLiteral("USB Mic")});
-    window->LoadSettings();
-    EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("DevList"))->currentIndex(), 0);
+    auto window = windowWith({QStringLiteral("Default"), QStringLiteral("USB Mic")});
+    EXPECT_EQ(box(*window)->currentIndex(), 0);
+    EXPECT_EQ(window->Options().DevList_ItemIndex(), 0);
 
     // The device moved in the list: its name finds it again.
     WriteSettings("[Auravox]\r\nDevList_ItemIndex=1\r\nDevList_DeviceName=USB Mic\r\n");
-    fill(*window,
-         {QStringLiteral("Default"), QStringLiteral("Line In"), QStringLiteral("USB Mic")});
-    window->LoadSettings();
-    EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("DevList"))->currentText(),
-              QStringLiteral("USB Mic"));
+    window = windowWith(
+        {QStringLiteral("Default"), QStringLiteral("Line In"), QStringLiteral("USB Mic")});
+    EXPECT_EQ(box(*window)->currentText(), QStringLiteral("USB Mic"));
+    EXPECT_EQ(window->Options().DevList_ItemIndex(), 2);
     // A stored name that no device has keeps the index.
     WriteSettings("[Auravox]\r\nDevList_ItemIndex=1\r\nDevList_DeviceName=Gone\r\n");
     window->LoadSettings();
-    EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("DevList"))->currentIndex(), 1);
+    EXPECT_EQ(box(*window)->currentIndex(), 1);
     window->SaveSettings();
     const TIniFile32 ini(window->Settings().SettingsFile, false);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Auravox"), QStringLiteral("DevList_DeviceName"), {}),

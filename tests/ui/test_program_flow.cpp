@@ -164,5 +164,5 @@ TEST_F(ProgramFlowTest, TerminationSignalRunsTheClosingOrder) {
     ::raise(SIGTERM);
     ASSERT_TRUE(WaitFor([&] { return closed.count() == 1; }));
     EXPECT_EQ(DayFile().last().Kind, TEventKind::ProgStop);
-    EXPECT_TRUE(Prompter->Texts.isEmpty());
+    EXPECT_TRUE(Prompter->Texts.isEmpty()) << Prompter->Texts.join(u"|").toStdString();
 }

@@ -74,12 +74,11 @@ protected:
         TAuravox* window = FWindow.get();
         FLists = window->findChild<TTimeListsController*>();
         if (!FLists)
-            FLists = new TTimeListsController(window, window->Settings().StartTimesFile,
-                                              window->Settings().StopTimesFile, window);
+            FLists = new TTimeListsController(window, window->Core().Schedule(), window);
         FBlocks = window->findChild<TBlockPageController*>();
         if (!FBlocks)
             FBlocks = new TBlockPageController(
-                window, window->Settings(), window->Options(),
+                window, window->Core().Schedule(), window->Options(),
                 [window]() -> TPrompter& { return window->Prompter(); }, window);
         FBlocks->SetViewsActive([] { return true; });
         FBlocks->SetBlockEditor([this](TLogBlock& block) {
@@ -243,8 +242,10 @@ TEST_F(TScheduleUiTest, AListThatCannotBeWrittenKeepsTheChangeForThisRun) {
     avtest::TTempFolder folder;
     // Below a plain file no folder can be made.
     const QString blocker = folder.Write(QStringLiteral("file"), "x");
-    TTimeListsController lists(FWindow.get(), blocker + QStringLiteral("/sub/StartTimes.ini"),
-                               blocker + QStringLiteral("/sub/StopTimes.ini"));
+    TScheduleLists schedule(blocker + QStringLiteral("/sub/StartTimes.ini"),
+                            blocker + QStringLiteral("/sub/StopTimes.ini"),
+                            blocker + QStringLiteral("/sub/LogBlocks.ini"));
+    TTimeListsController lists(FWindow.get(), schedule);
     QSignalSpy changed(&lists, &TTimeListsController::StartListChanged);
     lists.Picker(TSide::Start)->SetTime(EncodeTime(9, 0, 0));
     lists.AddTime(TSide::Start);

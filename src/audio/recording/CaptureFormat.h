@@ -1,5 +1,7 @@
 #pragma once
 
+#include "finishing/FinishRecord.h"
+
 namespace av {
 
 class TOptions;
@@ -19,5 +21,9 @@ struct TCaptureSettings {
 // Raises ERecordingError "Unknown frequency", "Unknown bit rate" or "Unknown channels count"
 // for an index outside its list.
 TCaptureSettings CaptureSettingsOf(const TOptions& options);
+
+// How a stored WAV's format is described ("44100 Hz", "16 bit", "Stereo"); a part whose option
+// is outside its list stays empty.
+TCaptureFormatTexts CaptureFormatTextsOf(const TOptions& options);
 
 } // namespace av

@@ -52,12 +52,18 @@ public:
 class TPrompterProxy : public TPrompter {
 public:
     void SetTarget(std::unique_ptr<TPrompter> target) { FTarget = std::move(target); }
+    // Answers in the target's place from now on, while the target is kept (closing by a signal
+    // asks nobody, whoever would otherwise answer).
+    void SetOverride(std::unique_ptr<TPrompter> answering) { FOverride = std::move(answering); }
     TMsgButton Show(const QString& text, TMsgKind kind, TMsgButtons buttons) override {
+        if (FOverride)
+            return FOverride->Show(text, kind, buttons);
         return FTarget ? FTarget->Show(text, kind, buttons) : TMsgButton::NoButton;
     }
 
 private:
     std::unique_ptr<TPrompter> FTarget;
+    std::unique_ptr<TPrompter> FOverride;
 };
 
 } // namespace av

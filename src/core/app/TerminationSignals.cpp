@@ -42,6 +42,19 @@ TTerminationSignals::~TTerminationSignals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    if (FHangupWatched)
+        sigaction(SIGHUP, &action, nullptr);
+}
+
+void TTerminationSignals::WatchHangup() {
+    if (!FNotifier)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
+    FHangupWatched = true;
 }
 
 void TTerminationSignals::ReadSignal() {
@@ -49,7 +62,10 @@ void TTerminationSignals::ReadSignal() {
     if (::read(SignalSockets[1], &byte, 1) != 1)
         return;
     FLastSignal = byte;
-    Q_EMIT CloseRequested(byte);
+    if (byte == SIGHUP)
+        Q_EMIT ReloadRequested();
+    else
+        Q_EMIT CloseRequested(byte);
 }
 
 } // namespace av

@@ -197,6 +197,15 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"PreviousRunNotEnded",
                     "Предыдущий запуск программы (начат %s) не был завершён штатно."},
     TBuiltinMessage{"PreviousRunStartUnknown", "время неизвестно"},
+    // Nobody can be asked while closing by a signal or running as a service: the question is logged
+    // with the answer given.
+    TBuiltinMessage{"AnsweredWithoutOperator", "(оператора нет; ответ: %s)"},
+    // A further stop request while closing: the first one is being carried out.
+    TBuiltinMessage{"CloseAlreadyRunning",
+                    "Программа уже завершается: запись сохраняется, подождите."},
+    // The settings, lists, blocks and encoder list were read again on request (SIGHUP).
+    TBuiltinMessage{"SettingsReloaded",
+                    "Настройки, списки времени, блоки и список кодировщиков перечитаны."},
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "ui/journal/JournalPageController.h"
 
 #include "app/Prompt.h"
-#include "audio/playback/FileDuration.h"
+#include "service/JournalLoad.h"
 #include "eventlog/EventLog.h"
 #include "journal/JournalPage.h"
 #include "language/Lang.h"
@@ -82,15 +82,8 @@ TJournalPageController::TJournalPageController(QWidget* root, TJournalRecList& j
 }
 
 void TJournalPageController::LoadJournal() {
-    // The core cannot read compressed files; the player's measuring tells their length.
-    const TSoundLengthReader length = [](const QString& path) -> std::optional<TDateTime> {
-        const double seconds = FileDuration(path);
-        if (seconds > 0)
-            return SecondsToDays(seconds);
-        return std::nullopt;
-    };
     const QList<TJournalLoadReport> reports =
-        FJournal.LoadFromFolder(FSettings.StorageFolder(), length);
+        LoadStoredJournal(FJournal, FSettings.StorageFolder());
     try {
         for (const TJournalLoadReport& report : reports)
             FEventLog.WriteEvent(TEventKind::Error,

@@ -35,7 +35,8 @@ TTrayControl::TTrayControl(QMainWindow* window, TOptions& options)
 }
 
 void TTrayControl::Apply(int progIcon) {
-    const bool tray = progIcon == 1;
+    // Without a system tray the icon could never bring the window back: the taskbar it is.
+    const bool tray = progIcon == 1 && QSystemTrayIcon::isSystemTrayAvailable();
     FIcon->setVisible(tray);
     // A tool window has no taskbar button; changing the flag hides a shown window.
     const bool wasVisible = FWindow->isVisible();

@@ -13,8 +13,9 @@ class TOptions;
 QIcon ProgramIcon();
 
 // ProgIcon: index 0 shows the taskbar button and hides the tray icon; index 1 hides the taskbar
-// button and shows the tray icon. A left click on the tray icon brings the window back, a right
-// click hides it.
+// button and shows the tray icon (only where a system tray exists; without one the taskbar
+// button stays, or the window could never be reached). A left click on the tray icon brings the
+// window back, a right click hides it.
 class TTrayControl : public QObject {
     Q_OBJECT
 

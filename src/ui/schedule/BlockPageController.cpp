@@ -75,10 +75,10 @@ const QIcon& ItemIcon(int state, int small) {
 
 } // namespace
 
-TBlockPageController::TBlockPageController(QWidget* root, const TSettings& settings,
+TBlockPageController::TBlockPageController(QWidget* root, TScheduleLists& lists,
                                            const TOptions& options, TPrompterSource prompter,
                                            QObject* parent)
-    : QObject(parent), FRoot(root), FFile(settings.LogBlocksFile), FOptions(options),
+    : QObject(parent), FRoot(root), FLists(lists), FBlocks(lists.Blocks()), FOptions(options),
       FPrompter(std::move(prompter)), FViewsActive([] { return true; }),
       FView(root->findChild<QTreeWidget*>(QStringLiteral("LogBlockView"))),
       FUseDate(root->findChild<QAbstractButton*>(QStringLiteral("Button_UseDate"))),
@@ -87,6 +87,13 @@ TBlockPageController::TBlockPageController(QWidget* root, const TSettings& setti
     FView->setIconSize(QSize(2 * ImageSize, ImageSize));
     FView->installEventFilter(this);
     connect(FView, &QTreeWidget::itemDoubleClicked, this, [this] { EditBlock(); });
+    // The view follows the schedule, also where the recorder or a reload changed it.
+    connect(&FLists, &TScheduleLists::BlocksLoaded, this, &TBlockPageController::RefreshBlockView);
+    connect(&FLists, &TScheduleLists::BlocksChanged, this, [this] {
+        RefreshBlockView();
+        Q_EMIT BlocksChanged();
+    });
+    connect(&FLists, &TScheduleLists::SaveFailed, this, &TBlockPageController::SaveFailed);
 
     const auto button = [root](const QString& name) {
         auto* found = root->findChild<QAbstractButton*>(name);
@@ -115,8 +122,7 @@ TBlockPageController::TBlockPageController(QWidget* root, const TSettings& setti
 }
 
 TLogBlockPtr TBlockPageController::SharedBlock(const TLogBlock* block) const {
-    const qsizetype i = FBlocks.IndexOf(block);
-    return i >= 0 ? FBlocks.At(i) : nullptr;
+    return FLists.SharedBlock(block);
 }
 
 void TBlockPageController::FilterChanged() {
@@ -136,21 +142,11 @@ TBlockFilter TBlockPageController::Filter() const {
 // --- File ---
 
 void TBlockPageController::LoadBlocks() {
-    FBlocks = LoadBlocksFile(FFile);
-    RefreshBlockView();
+    FLists.LoadBlocks();
 }
 
 bool TBlockPageController::SaveBlocks() {
-    RefreshBlockView();
-    bool saved = true;
-    try {
-        WriteBlocksFile(FFile, FBlocks);
-    } catch (const EInOutError& e) {
-        saved = false;
-        Q_EMIT SaveFailed(e.Message());
-    }
-    Q_EMIT BlocksChanged();
-    return saved;
+    return FLists.SaveBlocks();
 }
 
 // --- View ---
@@ -299,10 +295,7 @@ void TBlockPageController::ToggleAutoDelete() {
 }
 
 bool TBlockPageController::RemoveBlock(const TLogBlock* block) {
-    if (!FBlocks.Remove(block))
-        return false;
-    SaveBlocks();
-    return true;
+    return FLists.RemoveBlock(block);
 }
 
 bool TBlockPageController::eventFilter(QObject* watched, QEvent* event) {

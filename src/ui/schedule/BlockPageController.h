@@ -2,6 +2,7 @@
 
 #include "schedule/BlockView.h"
 #include "schedule/LogBlock.h"
+#include "schedule/ScheduleLists.h"
 
 #include <QObject>
 #include <QString>
@@ -18,12 +19,10 @@ namespace av {
 
 class TOptions;
 class TPrompter;
-class TSettings;
 
-// The block page ("Advanced"): owns the blocks of block mode and their file, shows them in
-// LogBlockView through the filter bar (by date, or by the pressed day buttons), and edits them
-// with the block form. Every change is written to the file at once and announced, so that the
-// window recomputes the next start.
+// The block page ("Advanced"): shows the schedule's blocks in LogBlockView through the filter
+// bar (by date, or by the pressed day buttons), and edits them with the block form. Every change
+// is written to the file at once and announced, so that the recorder recomputes the next start.
 class TBlockPageController : public QObject {
     Q_OBJECT
 
@@ -42,19 +41,18 @@ public:
     // Edit_Date) and the tool buttons (Button_AddBlock, Button_DelBlock, Button_BlockProp,
     // Button_CheckLog, Button_AutoDelete) below root. The file is settings.LogBlocksFile; the
     // length of a new block comes from the options' LengthBox.
-    TBlockPageController(QWidget* root, const TSettings& settings, const TOptions& options,
+    TBlockPageController(QWidget* root, TScheduleLists& lists, const TOptions& options,
                          TPrompterSource prompter, QObject* parent = nullptr);
 
     // Every block, in stored order; the schedule searches this list.
-    const TLogBlockList& Blocks() const { return FBlocks; }
+    const TLogBlockList& Blocks() const { return FLists.Blocks(); }
     // The blocks shown in LogBlockView; item i shows block i.
     const TLogBlockList& ShownBlocks() const { return FShown; }
     // The shared block behind a pointer (a running record keeps its block alive with it);
     // none when it is no longer listed.
     TLogBlockPtr SharedBlock(const TLogBlock* block) const;
 
-    // Reads the file into Blocks and refreshes the view; announces nothing (the window
-    // recomputes after all options are loaded).
+    // Reads the file into Blocks and refreshes the view; announces no change.
     void LoadBlocks();
     // Refreshes the view, writes the file and announces. False when the file cannot be written:
     // the old file stays and SaveFailed tells why.
@@ -115,12 +113,12 @@ private:
     void FilterChanged();
 
     QWidget* FRoot;
-    QString FFile;
+    TScheduleLists& FLists;
+    TLogBlockList& FBlocks; // the schedule's blocks
     const TOptions& FOptions;
     TPrompterSource FPrompter;
     TBlockEditor FEditor; // empty: the block form
     std::function<bool()> FViewsActive;
-    TLogBlockList FBlocks;
     TLogBlockList FShown;
     QTreeWidget* FView;
     QAbstractButton* FUseDate;

@@ -1,7 +1,5 @@
 #include "ui/schedule/TimeListsController.h"
 
-#include "files/TextFiles.h"
-#include "schedule/ScheduleFiles.h"
 #include "ui/widgets/TimePicker.h"
 
 #include <QAbstractButton>
@@ -10,13 +8,22 @@
 
 namespace av {
 
-TTimeListsController::TTimeListsController(QWidget* root, QString startTimesFile,
-                                           QString stopTimesFile, QObject* parent)
-    : QObject(parent) {
-    Part(TSide::Start).File = std::move(startTimesFile);
-    Part(TSide::Stop).File = std::move(stopTimesFile);
+TTimeListsController::TTimeListsController(QWidget* root, TScheduleLists& lists, QObject* parent)
+    : QObject(parent), FLists(lists) {
     Connect(TSide::Start, root, "StartTimeList", "StartTimePick", "AddTimeBut", "DelTimeBut");
     Connect(TSide::Stop, root, "StopTimeList", "StopTimePick", "AddStopTimeBut", "DelStopTimeBut");
+    connect(&FLists, &TScheduleLists::TimesLoaded, this, &TTimeListsController::Show);
+    connect(&FLists, &TScheduleLists::StartListChanged, this, [this] {
+        Show(TSide::Start);
+        Q_EMIT StartListChanged();
+    });
+    connect(&FLists, &TScheduleLists::StopListChanged, this, [this] {
+        Show(TSide::Stop);
+        Q_EMIT StopListChanged();
+    });
+    connect(&FLists, &TScheduleLists::SaveFailed, this, &TTimeListsController::SaveFailed);
+    Show(TSide::Start);
+    Show(TSide::Stop);
 }
 
 void TTimeListsController::Connect(TSide side, QWidget* root, const char* list, const char* pick,
@@ -38,49 +45,28 @@ void TTimeListsController::Connect(TSide side, QWidget* root, const char* list, 
 }
 
 void TTimeListsController::Show(TSide side) {
-    TPart& part = Part(side);
-    part.View->clear();
-    part.View->addItems(part.List.Items());
-}
-
-void TTimeListsController::Load(TSide side) {
-    Part(side).List.Load(Part(side).File);
-    Show(side);
-}
-
-bool TTimeListsController::Save(TSide side) {
-    bool saved = true;
-    try {
-        WriteScheduleLines(Part(side).File, Part(side).List.Items());
-    } catch (const EInOutError& e) {
-        saved = false;
-        Q_EMIT SaveFailed(e.Message());
-    }
-    // The list box holds the change even when the file could not take it.
-    if (side == TSide::Start)
-        Q_EMIT StartListChanged();
-    else
-        Q_EMIT StopListChanged();
-    return saved;
+    QListWidget* view = Part(side).View;
+    view->clear();
+    view->addItems(FLists.Times(side).Items());
 }
 
 void TTimeListsController::AddTime(TSide side) {
     TPart& part = Part(side);
-    if (!part.List.Add(part.Pick->Time()))
+    if (!FLists.Times(side).Add(part.Pick->Time()))
         return;
     Show(side);
     part.Pick->FocusFirstDigit();
-    Save(side);
+    FLists.SaveTimes(side);
 }
 
 void TTimeListsController::DeleteSelected(TSide side) {
     TPart& part = Part(side);
     QList<qsizetype> rows;
     for (const QListWidgetItem* item : part.View->selectedItems())
-        rows.append(part.List.IndexOf(item->text()));
-    part.List.RemoveRows(rows);
+        rows.append(FLists.Times(side).IndexOf(item->text()));
+    FLists.Times(side).RemoveRows(rows);
     Show(side);
-    Save(side);
+    FLists.SaveTimes(side);
 }
 
 bool TTimeListsController::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schedule/TimeList.h"
+#include "schedule/ScheduleLists.h"
 
 #include <QObject>
 #include <QString>
@@ -14,34 +14,31 @@ namespace av {
 class TSPTimePickerCustom;
 
 // Drives the start and stop lists of continuous mode: the two list boxes, their time pickers
-// and add and delete buttons. The lists live in their files and in this object; every change
-// is written at once and announced, so that the window recomputes the next start or stop.
+// and add and delete buttons. The lists themselves live in the schedule; every change is
+// written at once and announced there, so that the recorder recomputes the next start or stop.
 class TTimeListsController : public QObject {
     Q_OBJECT
 
 public:
-    enum class TSide { Start, Stop };
+    using TSide = TScheduleLists::TSide;
 
     // Finds StartTimeList, StopTimeList, StartTimePick, StopTimePick, AddTimeBut, DelTimeBut,
-    // AddStopTimeBut and DelStopTimeBut below root.
-    TTimeListsController(QWidget* root, QString startTimesFile, QString stopTimesFile,
-                         QObject* parent = nullptr);
+    // AddStopTimeBut and DelStopTimeBut below root. The list boxes follow the schedule's lists.
+    TTimeListsController(QWidget* root, TScheduleLists& lists, QObject* parent = nullptr);
 
-    const TTimeList& StartTimes() const { return FSides[0].List; }
-    const TTimeList& StopTimes() const { return FSides[1].List; }
-    const TTimeList& Times(TSide side) const { return Part(side).List; }
+    const TTimeList& StartTimes() const { return FLists.StartTimes(); }
+    const TTimeList& StopTimes() const { return FLists.StopTimes(); }
+    const TTimeList& Times(TSide side) const { return FLists.Times(side); }
 
-    // Clears the list box and fills it from its file; announces nothing (the window
-    // recomputes after all options are loaded).
-    void LoadStartTimes() { Load(TSide::Start); }
-    void LoadStopTimes() { Load(TSide::Stop); }
-    void Load(TSide side);
+    // Fills the list from its file (the list box follows); announces no change.
+    void LoadStartTimes() { FLists.LoadTimes(TSide::Start); }
+    void LoadStopTimes() { FLists.LoadTimes(TSide::Stop); }
+    void Load(TSide side) { FLists.LoadTimes(side); }
     // Writes the list to its file, then announces the change. False when the file could not
     // be written: the old file stays, SaveFailed tells why, and the change lives in the list
-    // box for this run only.
-    bool SaveStartTimes() { return Save(TSide::Start); }
-    bool SaveStopTimes() { return Save(TSide::Stop); }
-    bool Save(TSide side);
+    // for this run only.
+    bool SaveStartTimes() { return FLists.SaveTimes(TSide::Start); }
+    bool SaveStopTimes() { return FLists.SaveTimes(TSide::Stop); }
 
     // The picker's time is added at its sorted place, the focus goes back to the picker's
     // hour field and the list is saved. A time already listed changes nothing.
@@ -65,8 +62,6 @@ protected:
 
 private:
     struct TPart {
-        TTimeList List;
-        QString File;
         QListWidget* View = nullptr;
         TSPTimePickerCustom* Pick = nullptr;
     };
@@ -78,6 +73,7 @@ private:
     // The list box shows the list's entries, in the list's order.
     void Show(TSide side);
 
+    TScheduleLists& FLists;
     TPart FSides[2];
 };
 

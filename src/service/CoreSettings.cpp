@@ -1,0 +1,179 @@
+// Loading and saving the persisted options and lists; the encoder list; a reload.
+#include "service/AuravoxCore.h"
+
+#include "encoders/EncoderSelection.h"
+#include "files/TextFiles.h"
+#include "language/Lang.h"
+#include "options/FormStorage.h"
+#include "settings/IniFile32.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace av {
+
+namespace {
+
+const QString Section = QStringLiteral("Auravox");
+
+// The device name is kept beside the stored index: device order can change between runs (a USB
+// device plugged in), the name does not.
+const QString DevListName = QStringLiteral("DevList_DeviceName");
+
+} // namespace
+
+void TAuravoxCore::LoadSettings() {
+    bool loaded = true;
+    TSettingsDamage damage;
+    try {
+        LoadSettingsSteps(damage);
+    } catch (const std::exception& e) {
+        loaded = false;
+        ReportError(QString::fromUtf8(e.what()));
+    }
+    // After the folders are known, so the event lands in the operator's event log.
+    if (!damage.IsEmpty())
+        ReportDamagedSettings(damage);
+    if (loaded)
+        return;
+    if (FPrompter->Show(LangText(QStringLiteral("LoadSettingsError")), TMsgKind::Warning,
+                        TMsgButton::Yes | TMsgButton::No) != TMsgButton::Yes) {
+        // Nothing is saved: the settings file stays as it was for a later look.
+        std::fprintf(stderr, "auravox: %s\n",
+                     qUtf8Printable(LangText(QStringLiteral("LoadSettingsError"))));
+        if (FExit)
+            FExit(1);
+        else
+            std::exit(1);
+    }
+}
+
+void TAuravoxCore::ReportDamagedSettings(const TSettingsDamage& damage) {
+    const QString file = Settings().SettingsFile;
+    // The next save rewrites the file from the options; TIniFile32 keeps the damaged file
+    // before that (it may have done so already, when the option migration saved it).
+    ReportErrorEvent(
+        damage.Text(file) + u' ' +
+        LangFormat(QStringLiteral("SettingsFileKept"), {TIniFile32::DamagedCopyName(file)}));
+}
+
+void TAuravoxCore::LoadEncoders() {
+    FEncoderList.LoadFromFile(Settings().EncodersFile);
+    // The stored choice is restored by the options after this; until then the list's own.
+    Options().SetEncoderBox_ItemIndexSave(EncoderBoxFill(FEncoderList).ItemIndex);
+    Q_EMIT EncodersLoaded();
+}
+
+void TAuravoxCore::LoadSettingsSteps(TSettingsDamage& damage) {
+    FOptions->SetDirEdit_Text(Settings().StorageFolder());
+    FOptions->SetTmpDirEdit_Text(Settings().RecordTempFolder());
+    LoadEncoders();
+
+    const TIniFile32 ini(Settings().SettingsFile, false);
+    damage.UnreadableKeys = TFormStorage(*FOptions, Section).Load(ini);
+    // From here on a save writes what was read, never the defaults over it.
+    FOptionsLoaded = true;
+    if (FView.LoadView)
+        FView.LoadView(ini, damage);
+    damage.CheckLines(ini);
+    // A locale chosen now is kept at once, so a restart under another locale reads the same
+    // archive. A damaged file is left to the next save, which first keeps it aside as it was.
+    if (Settings().LoadArchiveLocale(ini) && damage.IsEmpty()) {
+        TIniFile32 stored(Settings().SettingsFile, false);
+        Settings().SaveArchiveLocale(stored);
+        if (!stored.Save())
+            ReportErrorEvent(stored.LastError());
+    }
+    RestoreDeviceByName(ini.ReadString(Section, DevListName, {}));
+
+    Settings().SetStorageFolder(FOptions->DirEdit_Text());
+    FOptions->SetDirEdit_Text(Settings().StorageFolder());
+    Settings().SetRecordTempFolder(FOptions->TmpDirEdit_Text());
+    FOptions->SetTmpDirEdit_Text(Settings().RecordTempFolder());
+    LoadJournal();
+    FSchedule->LoadAll();
+    FRecorder->ComputeNextStart();
+    FRecorder->ComputeNextStop();
+    Q_EMIT StateChanged();
+}
+
+void TAuravoxCore::RestoreDeviceByName(const QString& storedName) {
+    const QList<TDSDevice>& devices = FRecorder->Capture().Devices();
+    const int index = FOptions->DevList_ItemIndex();
+    if (!storedName.isEmpty() &&
+        !(index >= 0 && index < devices.size() && devices[index].Name == storedName)) {
+        for (qsizetype i = 0; i < devices.size(); ++i) {
+            if (devices[i].Name == storedName) {
+                FOptions->SetDevList_ItemIndex(static_cast<int>(i));
+                return;
+            }
+        }
+    }
+    if (!devices.isEmpty() &&
+        (FOptions->DevList_ItemIndex() < 0 || FOptions->DevList_ItemIndex() >= devices.size()))
+        FOptions->SetDevList_ItemIndex(0);
+}
+
+void TAuravoxCore::SaveSettings() {
+    bool saved = false;
+    try {
+        saved = SaveSettingsSteps();
+    } catch (const std::exception& e) {
+        ReportError(QString::fromUtf8(e.what()));
+    }
+    if (!saved)
+        FPrompter->Show(LangText(QStringLiteral("SaveSettingsError")), TMsgKind::Warning,
+                        TMsgButton::Ok);
+}
+
+bool TAuravoxCore::SaveSettingsSteps() {
+    bool saved = true;
+    TIniFile32 ini(Settings().SettingsFile, false);
+    TFormStorage storage(*FOptions, Section);
+    // Values that cannot be read are overwritten now; the file as it was is kept aside first.
+    if (!storage.UnreadableKeys(ini).isEmpty())
+        ini.MarkDamaged();
+    storage.Save(ini);
+    Settings().SaveArchiveLocale(ini);
+    const QList<TDSDevice>& devices = FRecorder->Capture().Devices();
+    const int device = FOptions->DevList_ItemIndex();
+    if (device >= 0 && device < devices.size())
+        ini.WriteString(Section, DevListName, devices[device].Name);
+    if (FView.SaveView && !FView.SaveView(ini))
+        saved = false;
+    // Lines that could not be read are not written again.
+    ini.DropUnreadableLines();
+    try {
+        ini.UpdateFile();
+    } catch (const EInOutError& e) {
+        ReportErrorEvent(e.Message());
+        ReportError(e.Message());
+        saved = false;
+    }
+    // The lists report their own failures; they are tried even when the settings failed.
+    saved = FSchedule->SaveTimes(TScheduleLists::TSide::Stop) && saved;
+    saved = FSchedule->SaveTimes(TScheduleLists::TSide::Start) && saved;
+    return saved;
+}
+
+void TAuravoxCore::ReloadSettings() {
+    WriteEvent(TEventKind::Info, LangText(QStringLiteral("SettingsReloaded")), false);
+    TSettingsDamage damage;
+    try {
+        LoadEncoders();
+        const TIniFile32 ini(Settings().SettingsFile, false);
+        damage.UnreadableKeys = TFormStorage(*FOptions, Section).Load(ini);
+        damage.CheckLines(ini);
+        RestoreDeviceByName(ini.ReadString(Section, DevListName, {}));
+        FSchedule->LoadAll();
+    } catch (const std::exception& e) {
+        ReportErrorEvent(QString::fromUtf8(e.what()));
+    }
+    if (!damage.IsEmpty())
+        ReportDamagedSettings(damage);
+    FRecorder->ComputeNextStart();
+    FRecorder->ComputeNextStop();
+    Q_EMIT StateChanged();
+}
+
+} // namespace av
