@@ -18,6 +18,7 @@ PACKAGES=(
     sox                                  # test signals
     xvfb xauth imagemagick               # screenshots of the real window
     fonts-dejavu-core                    # a font with Cyrillic letters
+    systemd                              # systemd-analyze checks the service units
 )
 
 install_missing_packages() {
