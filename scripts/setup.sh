@@ -10,6 +10,7 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config     # build
     qt6-base-dev                         # windows, core, network, test
     libpulse-dev                         # sound capture and output
+    libsystemd-dev                       # sd_notify: ready, status and watchdog under systemd
     libavformat-dev libavcodec-dev libswresample-dev libavutil-dev  # decoding stored records
     libgtest-dev                         # unit tests
     pulseaudio pulseaudio-utils          # private sound server for the tests
@@ -17,6 +18,7 @@ PACKAGES=(
     sox                                  # test signals
     xvfb xauth imagemagick               # screenshots of the real window
     fonts-dejavu-core                    # a font with Cyrillic letters
+    systemd                              # systemd-analyze checks the service units
 )
 
 install_missing_packages() {
