@@ -6,8 +6,13 @@
 #include <QMessageBox>
 #include <QProcess>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +29,24 @@ bool HasRealDisplay() {
     return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
 }
 
+// Replaces this process with the headless recorder beside it, with the same arguments; returns
+// only when that fails.
+int RunHeadless(char* argv[]) {
+    std::string self(PATH_MAX, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (length <= 0) {
+        std::fprintf(stderr, "auravox: cannot find the program's own folder: %s\n",
+                     std::strerror(errno));
+        return EXIT_FAILURE;
+    }
+    self.resize(static_cast<std::size_t>(length));
+    const std::string headless = self.substr(0, self.rfind('/') + 1) + "auravoxd";
+    ::execv(headless.c_str(), argv);
+    std::fprintf(stderr, "auravox: cannot start the headless recorder %s: %s\n", headless.c_str(),
+                 std::strerror(errno));
+    return EXIT_FAILURE;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -34,12 +57,17 @@ int main(int argc, char* argv[]) {
             return EXIT_SUCCESS;
         }
     }
-    if (!HasDisplay()) {
-        std::fputs("auravox: no display found (DISPLAY and WAYLAND_DISPLAY are not set).\n"
-                   "Start it on a desktop, or under Xvfb with xvfb-run.\n",
+    bool headless = false;
+    for (int i = 1; i < argc; ++i)
+        headless = headless || QByteArray(argv[i]) == "--headless";
+    if (!headless && !HasDisplay()) {
+        std::fputs("auravox: no display found (DISPLAY and WAYLAND_DISPLAY are not set); "
+                   "running without a window.\n",
                    stderr);
-        return EXIT_FAILURE;
+        headless = true;
     }
+    if (headless)
+        return RunHeadless(argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Auravox"));

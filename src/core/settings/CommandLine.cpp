@@ -38,7 +38,7 @@ int TCommandLine::DelayMs() const {
 
 QString TCommandLine::HelpText() {
     return QStringLiteral(
-        "Usage: auravox [/Data=FOLDER] [/Delay=MS]\n"
+        "Usage: auravox [/Data=FOLDER] [/Delay=MS] [--headless]\n"
         "\n"
         "Records a sound input around the clock into a day-folder archive.\n"
         "\n"
@@ -47,6 +47,9 @@ QString TCommandLine::HelpText() {
         "                a relative FOLDER is taken from the program folder\n"
         "  /Delay=MS     wait MS milliseconds before starting (for example until the\n"
         "                sound server is up after boot)\n"
+        "  --headless    run without a window (also when there is no display): events\n"
+        "                go to stderr, records start whenever the schedule wants one,\n"
+        "                SIGHUP reloads the settings, SIGTERM closes in order\n"
         "  --help        print this text and exit\n");
 }
 

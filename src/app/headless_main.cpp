@@ -1,0 +1,38 @@
+// The recorder without a window: QtCore only, no widget or GUI library in the process.
+#include "Errors.h"
+#include "service/AuravoxCore.h"
+#include "service/HeadlessService.h"
+#include "settings/CommandLine.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(av::TCommandLine::HelpText().toLocal8Bit().constData(), stdout);
+            return EXIT_SUCCESS;
+        }
+    }
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Auravox"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(AURAVOX_VERSION_TEXT));
+
+    std::unique_ptr<av::TAuravoxCore> core;
+    try {
+        core = std::make_unique<av::TAuravoxCore>(av::TSettingsSources::FromApplication());
+    } catch (const av::EAuravoxError& e) {
+        std::fprintf(stderr, "auravox: %s\n", e.what());
+        return EXIT_FAILURE;
+    }
+    av::THeadlessService service(*core);
+    QObject::connect(core.get(), &av::TAuravoxCore::Closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    service.Start();
+    const int code = QCoreApplication::exec();
+    core.reset();
+    return code;
+}
