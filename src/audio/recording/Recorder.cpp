@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -49,9 +50,26 @@ TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& ev
     FCapture->SetOnOverrun([this](qint64 bytes, qint64 ms) { OnOverrun(bytes, ms); });
     FCapture->SetOnGap([this](qint64 ms) { OnGap(ms); });
     FCapture->SetOnException([this](const QString& message) { Report(message); });
+    // On the backend's thread, which must not wait: one look at a time is queued, however many
+    // notices a burst of changes brings.
+    FCapture->SetOnDevicesChanged([this] {
+        if (!FDevicesNoticeQueued.exchange(true))
+            QueueToMainThread([this] {
+                FDevicesNoticeQueued = false;
+                OnDevicesChanged();
+            });
+    });
+    QObject::connect(&FOptions, &TOptions::Changed, FMainContext.get(),
+                     [this](const QString& name) {
+                         if (name == QStringLiteral("DevList_ItemIndex"))
+                             DeviceIndexChanged();
+                     });
+    DeviceIndexChanged();
 }
 
 TRecorder::~TRecorder() {
+    // No notice of the service reaches a recorder that is going.
+    FCapture->SetOnDevicesChanged({});
     CloseCapture();
     // A record still open keeps what was written.
     FWriter->Detach(false).reset();
@@ -62,17 +80,79 @@ void TRecorder::WaitUntilWritten() {
 }
 
 void TRecorder::InMainThread(std::function<void()> fn) {
-    const auto guarded = [this, fn = std::move(fn)] {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            Report(QString::fromUtf8(e.what()));
-        }
-    };
     if (QThread::currentThread() == FMainContext->thread())
-        guarded();
+        RunReporting(fn);
     else
-        QMetaObject::invokeMethod(FMainContext.get(), guarded, Qt::QueuedConnection);
+        QueueToMainThread(std::move(fn));
+}
+
+void TRecorder::QueueToMainThread(std::function<void()> fn) {
+    QMetaObject::invokeMethod(
+        FMainContext.get(), [this, fn = std::move(fn)] { RunReporting(fn); }, Qt::QueuedConnection);
+}
+
+void TRecorder::RunReporting(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Report(QString::fromUtf8(e.what()));
+    }
+}
+
+bool TRecorder::RefreshDevices() {
+    if (!FCapture->RefreshDevices())
+        return false;
+    // The choice now means the device it resolves to in the new list (the same device, by its
+    // name, where it is listed); a name no device has is kept for the device's return.
+    if (FCapture->DeviceCount() > 0) {
+        if (const int index = ChosenDeviceIndex(); index >= 0)
+            FChoice.Index = index;
+    }
+    if (FHooks.DevicesChanged) {
+        FRefillingDevices = true;
+        const auto refilled = qScopeGuard([this] { FRefillingDevices = false; });
+        FHooks.DevicesChanged();
+    }
+    return true;
+}
+
+void TRecorder::OnDevicesChanged() {
+    if (!RefreshDevices())
+        return;
+    // A start or a lost record that waits for a device tries again at the next tick rather
+    // than up to 10 s later.
+    using TCause = TRecordResume::TCause;
+    if (FResume.Is(TCause::StartFailed) || FResume.Is(TCause::CaptureLost))
+        FResume.TryAtNextTick();
+}
+
+void TRecorder::DeviceIndexChanged() {
+    // A refill of DevList moves its index without a choice of the operator's.
+    if (FRefillingDevices)
+        return;
+    FChoice.Index = FOptions.DevList_ItemIndex();
+    const QList<TDSDevice> devices = FCapture->Devices();
+    // An index no device has (a stored one while the list is still empty) keeps the name.
+    if (FChoice.Index >= 0 && FChoice.Index < devices.size())
+        FChoice.Name = devices[FChoice.Index].Name;
+}
+
+void TRecorder::SetStoredDeviceName(const QString& name) {
+    FChoice.Name = name;
+}
+
+int TRecorder::ChosenDeviceIndex() const {
+    return ResolveDeviceChoice(FCapture->Devices(), FChoice);
+}
+
+QString TRecorder::NoDeviceText() const {
+    const QString text = LangText(QStringLiteral("NoDevicesFound"));
+    if (FCapture->DeviceCount() > 0)
+        return text; // devices, but none chosen
+    const QString error = FCapture->EnumerationError();
+    return text + u' ' +
+           (error.isEmpty() ? LangText(QStringLiteral("SoundServerNoCaptureDevice"))
+                            : LangFormat(QStringLiteral("SoundServerUnreachable"), {error}));
 }
 
 bool TRecorder::WriteFailed() {
@@ -194,8 +274,11 @@ std::optional<TRecorder::TStartFailure> TRecorder::BeginCapture() {
 
 std::optional<TRecorder::TStartFailure> TRecorder::StartSteps(bool automatic, TDateTime& now,
                                                               bool& blockMade) {
-    if (FCapture->DeviceCount() == 0 || FOptions.DevList_ItemIndex() < 0)
-        return TStartFailure{LangText(QStringLiteral("NoDevicesFound"))};
+    // The server may have come up since the list was made, before its notice arrived.
+    if (FCapture->DeviceCount() == 0)
+        RefreshDevices();
+    if (FCapture->DeviceCount() == 0 || ChosenDeviceIndex() < 0)
+        return TStartFailure{NoDeviceText()};
     if (IsRecording())
         // An automatic cut in continuous mode keeps the device running into the next file.
         StopRecordingInternal(automatic, automatic && Mode() == TRecordMode::Continuous);
@@ -287,8 +370,17 @@ QString TRecorder::WavFileFor(TDateTime start) const {
 }
 
 void TRecorder::ConfigureCapture() {
-    const TCaptureSettings settings = CaptureSettingsOf(FOptions);
-    if (FCapture->Active() && (FCapture->Failed() || !(settings == FOpenSettings)))
+    TCaptureSettings settings = CaptureSettingsOf(FOptions);
+    settings.DeviceIndex = ChosenDeviceIndex();
+    const QList<TDSDevice> devices = FCapture->Devices();
+    const QString device = settings.DeviceIndex >= 0 && settings.DeviceIndex < devices.size()
+                               ? devices[settings.DeviceIndex].Guid
+                               : QString();
+    // The same device at another position (the list changed) is still the running capture's.
+    TCaptureSettings running = FOpenSettings;
+    running.DeviceIndex = settings.DeviceIndex;
+    const bool same = running == settings && device == FOpenDevice;
+    if (FCapture->Active() && (FCapture->Failed() || !same))
         CloseCapture();
     if (!FCapture->Active()) {
         FCapture->SetDeviceIndex(settings.DeviceIndex);
@@ -301,6 +393,7 @@ void TRecorder::ConfigureCapture() {
         FCapture->SetBitsPerSample(settings.BitsPerSample);
         FCapture->SetChannels(settings.Channels);
         FOpenSettings = settings;
+        FOpenDevice = device;
     }
 }
 
@@ -518,6 +611,9 @@ bool TRecorder::TryResume(TDateTime now) {
     }
     if (!FResume.TryDue(now))
         return false;
+    // A server that restarted lists its devices anew.
+    if (FCapture->DeviceCount() == 0)
+        RefreshDevices();
     try {
         ConfigureCapture();
         if (!FCapture->Open())

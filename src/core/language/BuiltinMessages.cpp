@@ -197,6 +197,10 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"PreviousRunNotEnded",
                     "Предыдущий запуск программы (начат %s) не был завершён штатно."},
     TBuiltinMessage{"PreviousRunStartUnknown", "время неизвестно"},
+    // Why no capture device could be chosen, after "NoDevicesFound": the sound server cannot be
+    // reached (its own words of why), or it runs but has no source to record from.
+    TBuiltinMessage{"SoundServerUnreachable", "Нет связи со звуковым сервером (%s)."},
+    TBuiltinMessage{"SoundServerNoCaptureDevice", "У звукового сервера нет устройств записи."},
 };
 
 } // namespace
