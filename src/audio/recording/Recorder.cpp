@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -41,6 +40,7 @@ TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& ev
     : FSettings(settings), FOptions(options), FEvents(events), FPrompter(prompter),
       FWriter(std::make_unique<TWaveWriter>()), FMainContext(std::make_unique<QObject>()),
       FCapture(std::make_unique<TDSCapture>(std::move(backend))),
+      FDevices(std::make_unique<TCaptureDevices>(*FCapture, options)),
       FMonotonic([] { return Clock().SteadyMs(); }) {
     if (QCoreApplication* app = QCoreApplication::instance())
         FMainContext->moveToThread(app->thread());
@@ -50,26 +50,20 @@ TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& ev
     FCapture->SetOnOverrun([this](qint64 bytes, qint64 ms) { OnOverrun(bytes, ms); });
     FCapture->SetOnGap([this](qint64 ms) { OnGap(ms); });
     FCapture->SetOnException([this](const QString& message) { Report(message); });
-    // On the backend's thread, which must not wait: one look at a time is queued, however many
-    // notices a burst of changes brings.
-    FCapture->SetOnDevicesChanged([this] {
-        if (!FDevicesNoticeQueued.exchange(true))
-            QueueToMainThread([this] {
-                FDevicesNoticeQueued = false;
-                OnDevicesChanged();
-            });
+    FDevices->SetOnNotice([this] { RunReporting([this] { FDevices->Refresh(); }); });
+    FDevices->SetOnChanged([this] {
+        if (FHooks.DevicesChanged)
+            FHooks.DevicesChanged();
+        // A start or a lost record that waits for a device tries again at the next tick rather
+        // than up to 10 s later.
+        using TCause = TRecordResume::TCause;
+        if (FResume.Is(TCause::StartFailed) || FResume.Is(TCause::CaptureLost))
+            FResume.TryAtNextTick();
     });
-    QObject::connect(&FOptions, &TOptions::Changed, FMainContext.get(),
-                     [this](const QString& name) {
-                         if (name == QStringLiteral("DevList_ItemIndex"))
-                             DeviceIndexChanged();
-                     });
-    DeviceIndexChanged();
 }
 
 TRecorder::~TRecorder() {
-    // No notice of the service reaches a recorder that is going.
-    FCapture->SetOnDevicesChanged({});
+    FDevices.reset(); // no notice of the service reaches a recorder that is going
     CloseCapture();
     // A record still open keeps what was written.
     FWriter->Detach(false).reset();
@@ -80,15 +74,11 @@ void TRecorder::WaitUntilWritten() {
 }
 
 void TRecorder::InMainThread(std::function<void()> fn) {
+    const auto guarded = [this, fn = std::move(fn)] { RunReporting(fn); };
     if (QThread::currentThread() == FMainContext->thread())
-        RunReporting(fn);
+        guarded();
     else
-        QueueToMainThread(std::move(fn));
-}
-
-void TRecorder::QueueToMainThread(std::function<void()> fn) {
-    QMetaObject::invokeMethod(
-        FMainContext.get(), [this, fn = std::move(fn)] { RunReporting(fn); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(FMainContext.get(), guarded, Qt::QueuedConnection);
 }
 
 void TRecorder::RunReporting(const std::function<void()>& fn) {
@@ -100,59 +90,15 @@ void TRecorder::RunReporting(const std::function<void()>& fn) {
 }
 
 bool TRecorder::RefreshDevices() {
-    if (!FCapture->RefreshDevices())
-        return false;
-    // The choice now means the device it resolves to in the new list (the same device, by its
-    // name, where it is listed); a name no device has is kept for the device's return.
-    if (FCapture->DeviceCount() > 0) {
-        if (const int index = ChosenDeviceIndex(); index >= 0)
-            FChoice.Index = index;
-    }
-    if (FHooks.DevicesChanged) {
-        FRefillingDevices = true;
-        const auto refilled = qScopeGuard([this] { FRefillingDevices = false; });
-        FHooks.DevicesChanged();
-    }
-    return true;
-}
-
-void TRecorder::OnDevicesChanged() {
-    if (!RefreshDevices())
-        return;
-    // A start or a lost record that waits for a device tries again at the next tick rather
-    // than up to 10 s later.
-    using TCause = TRecordResume::TCause;
-    if (FResume.Is(TCause::StartFailed) || FResume.Is(TCause::CaptureLost))
-        FResume.TryAtNextTick();
-}
-
-void TRecorder::DeviceIndexChanged() {
-    // A refill of DevList moves its index without a choice of the operator's.
-    if (FRefillingDevices)
-        return;
-    FChoice.Index = FOptions.DevList_ItemIndex();
-    const QList<TDSDevice> devices = FCapture->Devices();
-    // An index no device has (a stored one while the list is still empty) keeps the name.
-    if (FChoice.Index >= 0 && FChoice.Index < devices.size())
-        FChoice.Name = devices[FChoice.Index].Name;
+    return FDevices->Refresh();
 }
 
 void TRecorder::SetStoredDeviceName(const QString& name) {
-    FChoice.Name = name;
+    FDevices->SetStoredName(name);
 }
 
 int TRecorder::ChosenDeviceIndex() const {
-    return ResolveDeviceChoice(FCapture->Devices(), FChoice);
-}
-
-QString TRecorder::NoDeviceText() const {
-    const QString text = LangText(QStringLiteral("NoDevicesFound"));
-    if (FCapture->DeviceCount() > 0)
-        return text; // devices, but none chosen
-    const QString error = FCapture->EnumerationError();
-    return text + u' ' +
-           (error.isEmpty() ? LangText(QStringLiteral("SoundServerNoCaptureDevice"))
-                            : LangFormat(QStringLiteral("SoundServerUnreachable"), {error}));
+    return FDevices->ChosenIndex();
 }
 
 bool TRecorder::WriteFailed() {
@@ -278,7 +224,7 @@ std::optional<TRecorder::TStartFailure> TRecorder::StartSteps(bool automatic, TD
     if (FCapture->DeviceCount() == 0)
         RefreshDevices();
     if (FCapture->DeviceCount() == 0 || ChosenDeviceIndex() < 0)
-        return TStartFailure{NoDeviceText()};
+        return TStartFailure{FDevices->UnavailableText()};
     if (IsRecording())
         // An automatic cut in continuous mode keeps the device running into the next file.
         StopRecordingInternal(automatic, automatic && Mode() == TRecordMode::Continuous);

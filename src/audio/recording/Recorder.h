@@ -2,8 +2,8 @@
 
 #include "app/Prompt.h"
 #include "audio/capture/DSCapture.h"
+#include "audio/recording/CaptureDevices.h"
 #include "audio/recording/CaptureFormat.h"
-#include "audio/recording/DeviceChoice.h"
 #include "audio/recording/RecordResume.h"
 #include "recording/CurrentRecord.h"
 #include "schedule/LogBlock.h"
@@ -14,7 +14,6 @@
 #include <QObject>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -186,17 +185,8 @@ private:
     void OnGap(qint64 gapMs);
     // Runs fn on the main thread: at once when called there, else queued to its event loop.
     void InMainThread(std::function<void()> fn);
-    // Runs fn later on the main thread, by its event loop, also when called there.
-    void QueueToMainThread(std::function<void()> fn);
     // Runs fn here; an exception it raises goes to the error report.
     void RunReporting(const std::function<void()>& fn);
-    // The sound service told of a change of its devices (main thread).
-    void OnDevicesChanged();
-    // DevList's index changed: outside a refill that is the operator's choice of device.
-    void DeviceIndexChanged();
-    // The start's failure text when no device can be chosen, with its cause: no connection to
-    // the sound server (with the server's own words) or a server without capture devices.
-    QString NoDeviceText() const;
     // The writer could not append a chunk: takes its reason into FWriteError.
     bool WriteFailed();
     TRecordMode Mode() const;
@@ -215,13 +205,9 @@ private:
     std::unique_ptr<TWaveWriter> FWriter;
     std::unique_ptr<QObject> FMainContext; // lives on the main thread; receives queued calls
     std::unique_ptr<TDSCapture> FCapture;
-    TCaptureSettings FOpenSettings; // what the running capture was opened with
-    QString FOpenDevice;            // the identifier of the device it was opened on
-    // The operator's choice of device: DevList's index as the operator or the settings left it
-    // and the device's name (see SetStoredDeviceName, ChosenDeviceIndex).
-    TDeviceChoice FChoice;
-    bool FRefillingDevices = false;                // DevicesChanged runs
-    std::atomic<bool> FDevicesNoticeQueued{false}; // a notice waits for the main thread
+    std::unique_ptr<TCaptureDevices> FDevices; // the capture's list and the chosen device
+    TCaptureSettings FOpenSettings;            // what the running capture was opened with
+    QString FOpenDevice;                       // the identifier of the device it was opened on
     std::unique_ptr<TCurrentRecord> FCurrentRecord;
     QString FOpenError;  // why the WAV file of the last start could not be made
     QString FWriteError; // why the WAV file refused a chunk; the record stops at the next tick
