@@ -213,7 +213,6 @@ private:
     void LoadSettingsSteps(TSettingsDamage& damage);
     bool SaveSettingsSteps();
     void ReportDamagedSettings(const TSettingsDamage& damage);
-    void RestoreDeviceByName(const QString& storedName);
     // Job 1: finishes a stopped record on a worker thread, then the journal changed.
     void StartFinishJob(std::unique_ptr<TCurrentRecord> record);
     void StoreWaitingRecords();

@@ -71,6 +71,10 @@ void TAuravoxCore::LoadSettingsSteps(TSettingsDamage& damage) {
 
     const TIniFile32 ini(Settings().SettingsFile, false);
     damage.UnreadableKeys = TFormStorage(*FOptions, Section).Load(ini);
+    FRecorder->SetStoredDeviceName(ini.ReadString(Section, DevListName, {}));
+    // No device chosen yet (a first start, or a choice no device has): the first one.
+    if (FRecorder->ChosenDeviceIndex() < 0 && !FRecorder->Capture().Devices().isEmpty())
+        FOptions->SetDevList_ItemIndex(0);
     // From here on a save writes what was read, never the defaults over it.
     FOptionsLoaded = true;
     if (FView.LoadView)
@@ -84,7 +88,6 @@ void TAuravoxCore::LoadSettingsSteps(TSettingsDamage& damage) {
         if (!stored.Save())
             ReportErrorEvent(stored.LastError());
     }
-    RestoreDeviceByName(ini.ReadString(Section, DevListName, {}));
 
     Settings().SetStorageFolder(FOptions->DirEdit_Text());
     FOptions->SetDirEdit_Text(Settings().StorageFolder());
@@ -95,23 +98,6 @@ void TAuravoxCore::LoadSettingsSteps(TSettingsDamage& damage) {
     FRecorder->ComputeNextStart();
     FRecorder->ComputeNextStop();
     Q_EMIT StateChanged();
-}
-
-void TAuravoxCore::RestoreDeviceByName(const QString& storedName) {
-    const QList<TDSDevice>& devices = FRecorder->Capture().Devices();
-    const int index = FOptions->DevList_ItemIndex();
-    if (!storedName.isEmpty() &&
-        !(index >= 0 && index < devices.size() && devices[index].Name == storedName)) {
-        for (qsizetype i = 0; i < devices.size(); ++i) {
-            if (devices[i].Name == storedName) {
-                FOptions->SetDevList_ItemIndex(static_cast<int>(i));
-                return;
-            }
-        }
-    }
-    if (!devices.isEmpty() &&
-        (FOptions->DevList_ItemIndex() < 0 || FOptions->DevList_ItemIndex() >= devices.size()))
-        FOptions->SetDevList_ItemIndex(0);
 }
 
 void TAuravoxCore::SaveSettings() {
@@ -135,8 +121,8 @@ bool TAuravoxCore::SaveSettingsSteps() {
         ini.MarkDamaged();
     storage.Save(ini);
     Settings().SaveArchiveLocale(ini);
-    const QList<TDSDevice>& devices = FRecorder->Capture().Devices();
-    const int device = FOptions->DevList_ItemIndex();
+    const QList<TDSDevice> devices = FRecorder->Capture().Devices();
+    const int device = FRecorder->ChosenDeviceIndex();
     if (device >= 0 && device < devices.size())
         ini.WriteString(Section, DevListName, devices[device].Name);
     if (FView.SaveView && !FView.SaveView(ini))
@@ -164,7 +150,7 @@ void TAuravoxCore::ReloadSettings() {
         const TIniFile32 ini(Settings().SettingsFile, false);
         damage.UnreadableKeys = TFormStorage(*FOptions, Section).Load(ini);
         damage.CheckLines(ini);
-        RestoreDeviceByName(ini.ReadString(Section, DevListName, {}));
+        FRecorder->SetStoredDeviceName(ini.ReadString(Section, DevListName, {}));
         FSchedule->LoadAll();
     } catch (const std::exception& e) {
         ReportErrorEvent(QString::fromUtf8(e.what()));

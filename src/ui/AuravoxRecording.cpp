@@ -98,15 +98,15 @@ void TAuravox::FillDeviceList() {
     auto* list = findChild<QComboBox*>(QStringLiteral("DevList"));
     if (!list)
         return;
-    // The chosen index stays in the options; the box shows it again once refilled.
-    const int chosen = Options().DevList_ItemIndex();
     {
+        // Emptying the box is no choice of the operator's.
         const QSignalBlocker quiet(list);
         list->clear();
         for (const TDSDevice& device : Recorder().Capture().Devices())
             list->addItem(device.Name);
-        list->setCurrentIndex(chosen < list->count() ? chosen : -1);
     }
+    // The recorder's choice: the stored device by its name, wherever the list now has it.
+    list->setCurrentIndex(Recorder().ChosenDeviceIndex());
 }
 
 } // namespace av

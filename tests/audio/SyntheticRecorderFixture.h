@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace avtest {
@@ -30,18 +31,28 @@ protected:
     TSyntheticRecorderTest()
         : Locale(QLocale(QLocale::Russian, QLocale::Russia)),
           Clock(EncodeDateTime(2026, 3, 2, 10, 0, 30)), Settings(avtest::MakeSettings(Root)),
-          Events(*Settings, {}) {}
+          Events(*Settings, [this](TEventList list, const TEventLine& line) {
+              if (list != TEventList::Live || !line.ShowDialog)
+                  return;
+              std::lock_guard lock(DialogLock);
+              Dialogs.append(line.Text);
+          }) {}
 
     void SetUp() override { SetUpRecorder(); }
 
     // The hooks a test may change before SetUpRecorder hands them to the recorder.
     virtual void AddHooks(av::TRecorderHooks& /*hooks*/) {}
+    // What a test may change of the backend and the options before the recorder is made (and
+    // enumerates the devices).
+    virtual void PrepareBackend(TSyntheticCaptureBackend& /*backend*/) {}
 
     void SetUpRecorder() {
-        auto backend = std::make_unique<TSyntheticCaptureBackend>();
+        auto backend = std::make_unique<TSyntheticCaptureBackend>(
+            TSyntheticCaptureBackend::TPace::Manual, InitialDevices);
         backend->SetSignal(TSyntheticCaptureBackend::TSignal::Counting);
         Backend = backend.get();
         Options.SetDevList_ItemIndex(0);
+        PrepareBackend(*backend);
         Recorder =
             std::make_unique<TRecorder>(*Settings, Options, Events, Prompter, std::move(backend));
         Recorder->Capture().SetMonotonicClock([this] { return SteadyMs; });
@@ -94,6 +105,12 @@ protected:
             ASSERT_EQ(static_cast<unsigned char>(data[i]), static_cast<unsigned char>(i)) << i;
     }
 
+    // The texts of the events that were to be shown in a dialog.
+    QStringList DialogTexts() {
+        std::lock_guard lock(DialogLock);
+        return Dialogs;
+    }
+
     QStringList TempWavs() const {
         return QDir(Settings->RecordTempFolder()).entryList({QStringLiteral("*.wav")}, QDir::Files);
     }
@@ -103,11 +120,15 @@ protected:
     TScopedTestClock Clock;
     std::unique_ptr<TSettings> Settings;
     TOptions Options;
+    std::mutex DialogLock;
+    QStringList Dialogs; // texts of events shown with a dialog
     TEventLog Events;
     avtest::TScriptedPrompter Prompter;
     TTimeList StartTimes;
     TTimeList StopTimes;
     TLogBlockList Blocks;
+    // The devices the backend lists when the recorder is made.
+    QList<TDSDevice> InitialDevices = TSyntheticCaptureBackend::DefaultDevices();
     TSyntheticCaptureBackend* Backend = nullptr;
     std::unique_ptr<TRecorder> Recorder;
     std::vector<std::unique_ptr<TCurrentRecord>> Finished;

@@ -454,6 +454,42 @@ TEST(DSCapture, NoServiceMeansNoDevicesAndSaysWhy) {
                              "(PulseAudio: Connection refused)"));
 }
 
+// The device list is listed again on request: it follows the service (no server, devices, a
+// server without sources), says why it is empty, and an open capture goes on with its device.
+TEST(DSCapture, RefreshFollowsTheServiceAndLeavesAnOpenCaptureAlone) {
+    auto owned = std::make_unique<TSyntheticCaptureBackend>();
+    TSyntheticCaptureBackend* backend = owned.get();
+    const QString refused = QStringLiteral("PulseAudio: Connection refused");
+    backend->FailNext(TStep::Enumerate, DSResult::DSERR_NODRIVER, refused);
+    TDSCapture capture(std::move(owned));
+    int notices = 0;
+    capture.SetOnDevicesChanged([&notices] { ++notices; });
+    EXPECT_EQ(capture.DeviceCount(), 0);
+    EXPECT_EQ(capture.EnumerationError(), refused);
+
+    EXPECT_TRUE(capture.RefreshDevices()); // the server is there now
+    EXPECT_EQ(capture.Devices(), TSyntheticCaptureBackend::DefaultDevices());
+    EXPECT_EQ(capture.EnumerationError(), QString());
+    EXPECT_FALSE(capture.RefreshDevices()) << "the same list is no change";
+
+    capture.SetBufferMSec(1000);
+    capture.SetBuffersCount(10);
+    capture.SetDeviceIndex(1);
+    ASSERT_TRUE(capture.Open());
+    int chunks = 0;
+    capture.SetOnBufferFilled2([&chunks](QBuffer&) { ++chunks; });
+    backend->SetDevices({}); // the server loses its sources
+    EXPECT_EQ(notices, 1) << "the backend's announcement reaches the owner's handler";
+    EXPECT_TRUE(capture.RefreshDevices());
+    EXPECT_EQ(capture.DeviceCount(), 0);
+    EXPECT_EQ(capture.EnumerationError(), QString()) << "reached, but no device";
+    EXPECT_TRUE(capture.Active());
+    backend->Produce(100);
+    capture.Poll();
+    EXPECT_EQ(chunks, 1);
+    EXPECT_EQ(backend->OpenedDevice(), TSyntheticCaptureBackend::DefaultDevices()[1].Guid);
+}
+
 TEST_F(DSCaptureSynthetic, CloseStopsDeliveryAndReopenStartsAtTheRingsStart) {
     Configure({16000, 1, 8, 1000, 10});
     ASSERT_TRUE(Capture->Open());

@@ -165,12 +165,13 @@ TEST_F(RecorderTest, RecordsOfTheSameSecondGetDistinctFiles) {
 }
 
 TEST_F(RecorderTest, StartFailuresLeaveNoRecordAndNoFile) {
-    // No capture device.
+    // No capture device: the server runs but has no source.
     Make({});
     Recorder->StartRecording(true);
     EXPECT_FALSE(Recorder->IsRecording());
     EXPECT_EQ(EventTexts(TEventKind::Error),
-              QStringList({QStringLiteral("Не найдено устройств для записи.")}));
+              QStringList({QStringLiteral("Не найдено устройств для записи. У звукового сервера "
+                                          "нет устройств записи.")}));
 
     // A format index outside its list.
     Make(TSyntheticCaptureBackend::DefaultDevices());

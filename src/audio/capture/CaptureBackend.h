@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace av {
@@ -15,6 +16,8 @@ class TCaptureRing;
 struct TDSDevice {
     QString Name; // the description the sound service gives, shown to the operator
     QString Guid; // the service's identifier of the device; a copy, kept for Open
+
+    bool operator==(const TDSDevice&) const = default;
 };
 
 // The PCM format record (the fields of the 18-byte wave-format record that matter here).
@@ -69,6 +72,12 @@ public:
     // The service's own text of the last failure (for example "PulseAudio: Connection
     // refused"); empty after a call that succeeded.
     virtual QString ErrorText() const = 0;
+
+    // Told when the device list may have changed: the service came up or went away, a device
+    // was added or removed, another one became the default. Called on a thread of the
+    // backend's own, so it must not block; the receiver lists the devices again on its own
+    // thread. An empty handler stops the watching; a new one replaces the old.
+    virtual void SetOnDevicesChanged(std::function<void()> handler) = 0;
 };
 
 // The backend of the running system: PulseAudio (or PipeWire's pulse server).

@@ -361,9 +361,40 @@ void TDSCapture::Poll() {
 }
 
 QString TDSCapture::GetDeviceName(int index) const {
+    std::lock_guard lock(FLock);
     if (index < 0 || index >= DeviceCount())
         return QString();
     return FDevices[index].Name;
+}
+
+int TDSCapture::DeviceCount() const {
+    std::lock_guard lock(FLock);
+    return static_cast<int>(FDevices.size());
+}
+
+QList<TDSDevice> TDSCapture::Devices() const {
+    std::lock_guard lock(FLock);
+    return FDevices;
+}
+
+QString TDSCapture::EnumerationError() const {
+    std::lock_guard lock(FLock);
+    return FEnumerationError;
+}
+
+bool TDSCapture::RefreshDevices() {
+    // Under the lock: the backend's error text is shared with a Poll on the timer's thread.
+    std::lock_guard lock(FLock);
+    QList<TDSDevice> devices = FBackend->EnumerateDevices();
+    FEnumerationError = devices.isEmpty() ? FBackend->ErrorText() : QString();
+    if (devices == FDevices)
+        return false;
+    FDevices = std::move(devices);
+    return true;
+}
+
+void TDSCapture::SetOnDevicesChanged(std::function<void()> handler) {
+    FBackend->SetOnDevicesChanged(std::move(handler));
 }
 
 } // namespace av

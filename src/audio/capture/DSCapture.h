@@ -126,8 +126,19 @@ public:
 
     // The device's Name, or empty when index is outside the list.
     QString GetDeviceName(int index) const;
-    int DeviceCount() const { return static_cast<int>(FDevices.size()); }
-    const QList<TDSDevice>& Devices() const { return FDevices; }
+    int DeviceCount() const;
+    // A copy: the list may be replaced by RefreshDevices.
+    QList<TDSDevice> Devices() const;
+    // Enumerates the devices again (the list is otherwise the one found at construction); true
+    // when the list changed. An open capture goes on with the device it opened. Waits for the
+    // service, so it belongs to the owner's thread, not to the backend's.
+    bool RefreshDevices();
+    // The service's own text of why the last enumeration could not reach it; empty when it
+    // could, even when it listed no device.
+    QString EnumerationError() const;
+    // Tells the backend whom to tell that the device list may have changed: called on a thread
+    // of the backend, it must not block; the receiver then runs RefreshDevices on its thread.
+    void SetOnDevicesChanged(std::function<void()> handler);
 
     // Byte offsets in the ring of the next chunk to deliver and of the one after it.
     int ReadOffset() const;
@@ -178,8 +189,8 @@ private:
     // capture from within its delivery.
     mutable std::recursive_mutex FLock;
     std::unique_ptr<TCaptureBackend> FBackend;
-    QList<TDSDevice> FDevices; // as enumerated at construction; not refreshed
-    QString FEnumerationError; // the service's text when enumeration failed, else empty
+    QList<TDSDevice> FDevices; // as last enumerated (construction or RefreshDevices)
+    QString FEnumerationError; // the service's text when that enumeration failed, else empty
     bool FDeviceOpen = false;  // the capture object exists (kept from Open to the next Open)
     std::shared_ptr<TCaptureRing> FRing; // the capture buffer; null while closed
 

@@ -28,7 +28,14 @@ std::unique_ptr<TCaptureBackend> MakeSystemCaptureBackend() {
 }
 
 TPulseCaptureBackend::~TPulseCaptureBackend() {
+    FWatch.reset();
     CloseDevice();
+}
+
+void TPulseCaptureBackend::SetOnDevicesChanged(std::function<void()> handler) {
+    FWatch.reset(); // joins the old watch's thread: the old handler is called no more
+    if (handler)
+        FWatch = std::make_unique<TPulseDeviceWatch>(std::move(handler));
 }
 
 TDSResult TPulseCaptureBackend::Fail(int error, TPulseStage stage, const QString& detail) {

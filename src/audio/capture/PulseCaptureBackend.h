@@ -2,6 +2,7 @@
 
 #include "audio/capture/CaptureBackend.h"
 #include "audio/capture/PulseConnection.h"
+#include "audio/capture/PulseDeviceWatch.h"
 
 #include <QByteArray>
 
@@ -27,6 +28,9 @@ public:
     void CloseDevice() override;
     TDSResult CheckStream() override;
     QString ErrorText() const override { return FErrorText; }
+    // Starts a watch of the server's sources on a connection of its own (see
+    // TPulseDeviceWatch), which also tries to reach a missing server every few seconds.
+    void SetOnDevicesChanged(std::function<void()> handler) override;
 
 private:
     // Records a failure: keeps PulseAudio's text and returns the nearest result code.
@@ -39,6 +43,7 @@ private:
     std::shared_ptr<TCaptureRing> FRing; // written by OnRead; changed only under the loop lock
     unsigned char FSilence = 0;          // fills holes the server reports in the stream
     QString FErrorText;
+    std::unique_ptr<TPulseDeviceWatch> FWatch; // while a handler is set
 };
 
 } // namespace av

@@ -57,6 +57,24 @@ void TSyntheticCaptureBackend::ClearFailures() {
     FFailures.clear();
 }
 
+void TSyntheticCaptureBackend::SetDevices(QList<TDSDevice> devices, bool announce) {
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(FLock);
+        FDevices = std::move(devices);
+        if (announce)
+            handler = FOnDevicesChanged;
+    }
+    // Outside the lock: the receiver may list the devices at once.
+    if (handler)
+        handler();
+}
+
+void TSyntheticCaptureBackend::SetOnDevicesChanged(std::function<void()> handler) {
+    std::lock_guard lock(FLock);
+    FOnDevicesChanged = std::move(handler);
+}
+
 void TSyntheticCaptureBackend::FailStream(TDSResult code, const QString& text) {
     std::lock_guard lock(FLock);
     if (!FRing)

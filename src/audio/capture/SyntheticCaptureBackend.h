@@ -40,6 +40,11 @@ public:
     // Makes every call of step fail with code until ClearFailures: a device that stays gone.
     void FailAlways(TStep step, TDSResult code, const QString& text);
     void ClearFailures();
+    // Replaces the device list, as a server that comes up, goes away or gains a device would;
+    // with announce the change is told to the handler of SetOnDevicesChanged (on the calling
+    // thread), as the real service's watch would tell it.
+    void SetDevices(QList<TDSDevice> devices, bool announce = true);
+
     // Makes the running stream fail as a dying server would: nothing more is appended, and
     // CheckStream reports code and text until the stream is closed.
     void FailStream(TDSResult code, const QString& text);
@@ -65,6 +70,7 @@ public:
     void CloseDevice() override;
     TDSResult CheckStream() override;
     QString ErrorText() const override;
+    void SetOnDevicesChanged(std::function<void()> handler) override;
 
 private:
     struct TFailure {
@@ -80,9 +86,10 @@ private:
     void StopThread();
 
     const TPace FPace;
-    const QList<TDSDevice> FDevices;
 
     mutable std::mutex FLock; // guards everything below; the real-time thread takes it too
+    QList<TDSDevice> FDevices;
+    std::function<void()> FOnDevicesChanged; // called without the lock held
     std::condition_variable FWake;
     TSignal FSignal = TSignal::Sine;
     double FFrequency = 1000;

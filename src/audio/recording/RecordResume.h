@@ -35,6 +35,8 @@ public:
     bool TryDue(TDateTime now);
     // Plans the next try one interval from now, without a try now.
     void Postpone(TDateTime now);
+    // Makes the next try due at once: something it waits for may have come back (a device).
+    void TryAtNextTick() { FNextTry = FLastTry; }
     // True the first time a cause comes up while waiting: that is when it is written down.
     bool FirstReport(const QString& cause);
 

@@ -40,6 +40,7 @@ TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& ev
     : FSettings(settings), FOptions(options), FEvents(events), FPrompter(prompter),
       FWriter(std::make_unique<TWaveWriter>()), FMainContext(std::make_unique<QObject>()),
       FCapture(std::make_unique<TDSCapture>(std::move(backend))),
+      FDevices(std::make_unique<TCaptureDevices>(*FCapture, options)),
       FMonotonic([] { return Clock().SteadyMs(); }) {
     if (QCoreApplication* app = QCoreApplication::instance())
         FMainContext->moveToThread(app->thread());
@@ -49,9 +50,20 @@ TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& ev
     FCapture->SetOnOverrun([this](qint64 bytes, qint64 ms) { OnOverrun(bytes, ms); });
     FCapture->SetOnGap([this](qint64 ms) { OnGap(ms); });
     FCapture->SetOnException([this](const QString& message) { Report(message); });
+    FDevices->SetOnNotice([this] { RunReporting([this] { FDevices->Refresh(); }); });
+    FDevices->SetOnChanged([this] {
+        if (FHooks.DevicesChanged)
+            FHooks.DevicesChanged();
+        // A start or a lost record that waits for a device tries again at the next tick rather
+        // than up to 10 s later.
+        using TCause = TRecordResume::TCause;
+        if (FResume.Is(TCause::StartFailed) || FResume.Is(TCause::CaptureLost))
+            FResume.TryAtNextTick();
+    });
 }
 
 TRecorder::~TRecorder() {
+    FDevices.reset(); // no notice of the service reaches a recorder that is going
     CloseCapture();
     // A record still open keeps what was written.
     FWriter->Detach(false).reset();
@@ -62,17 +74,31 @@ void TRecorder::WaitUntilWritten() {
 }
 
 void TRecorder::InMainThread(std::function<void()> fn) {
-    const auto guarded = [this, fn = std::move(fn)] {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            Report(QString::fromUtf8(e.what()));
-        }
-    };
+    const auto guarded = [this, fn = std::move(fn)] { RunReporting(fn); };
     if (QThread::currentThread() == FMainContext->thread())
         guarded();
     else
         QMetaObject::invokeMethod(FMainContext.get(), guarded, Qt::QueuedConnection);
+}
+
+void TRecorder::RunReporting(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Report(QString::fromUtf8(e.what()));
+    }
+}
+
+bool TRecorder::RefreshDevices() {
+    return FDevices->Refresh();
+}
+
+void TRecorder::SetStoredDeviceName(const QString& name) {
+    FDevices->SetStoredName(name);
+}
+
+int TRecorder::ChosenDeviceIndex() const {
+    return FDevices->ChosenIndex();
 }
 
 bool TRecorder::WriteFailed() {
@@ -194,8 +220,11 @@ std::optional<TRecorder::TStartFailure> TRecorder::BeginCapture() {
 
 std::optional<TRecorder::TStartFailure> TRecorder::StartSteps(bool automatic, TDateTime& now,
                                                               bool& blockMade) {
-    if (FCapture->DeviceCount() == 0 || FOptions.DevList_ItemIndex() < 0)
-        return TStartFailure{LangText(QStringLiteral("NoDevicesFound"))};
+    // The server may have come up since the list was made, before its notice arrived.
+    if (FCapture->DeviceCount() == 0)
+        RefreshDevices();
+    if (FCapture->DeviceCount() == 0 || ChosenDeviceIndex() < 0)
+        return TStartFailure{FDevices->UnavailableText()};
     if (IsRecording())
         // An automatic cut in continuous mode keeps the device running into the next file.
         StopRecordingInternal(automatic, automatic && Mode() == TRecordMode::Continuous);
@@ -287,8 +316,17 @@ QString TRecorder::WavFileFor(TDateTime start) const {
 }
 
 void TRecorder::ConfigureCapture() {
-    const TCaptureSettings settings = CaptureSettingsOf(FOptions);
-    if (FCapture->Active() && (FCapture->Failed() || !(settings == FOpenSettings)))
+    TCaptureSettings settings = CaptureSettingsOf(FOptions);
+    settings.DeviceIndex = ChosenDeviceIndex();
+    const QList<TDSDevice> devices = FCapture->Devices();
+    const QString device = settings.DeviceIndex >= 0 && settings.DeviceIndex < devices.size()
+                               ? devices[settings.DeviceIndex].Guid
+                               : QString();
+    // The same device at another position (the list changed) is still the running capture's.
+    TCaptureSettings running = FOpenSettings;
+    running.DeviceIndex = settings.DeviceIndex;
+    const bool same = running == settings && device == FOpenDevice;
+    if (FCapture->Active() && (FCapture->Failed() || !same))
         CloseCapture();
     if (!FCapture->Active()) {
         FCapture->SetDeviceIndex(settings.DeviceIndex);
@@ -301,6 +339,7 @@ void TRecorder::ConfigureCapture() {
         FCapture->SetBitsPerSample(settings.BitsPerSample);
         FCapture->SetChannels(settings.Channels);
         FOpenSettings = settings;
+        FOpenDevice = device;
     }
 }
 
@@ -518,6 +557,9 @@ bool TRecorder::TryResume(TDateTime now) {
     }
     if (!FResume.TryDue(now))
         return false;
+    // A server that restarted lists its devices anew.
+    if (FCapture->DeviceCount() == 0)
+        RefreshDevices();
     try {
         ConfigureCapture();
         if (!FCapture->Open())

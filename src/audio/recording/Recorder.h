@@ -2,6 +2,7 @@
 
 #include "app/Prompt.h"
 #include "audio/capture/DSCapture.h"
+#include "audio/recording/CaptureDevices.h"
 #include "audio/recording/CaptureFormat.h"
 #include "audio/recording/RecordResume.h"
 #include "recording/CurrentRecord.h"
@@ -53,6 +54,11 @@ struct TRecorderHooks {
     std::function<void()> StateChanged;
     // Shows an unexpected error in the error-report window.
     std::function<void(const QString& message)> ReportError;
+    // The capture device list changed (the sound server came up or went away, a device came
+    // or went): refill DevList from Capture().Devices() and select ChosenDeviceIndex(). Called
+    // on the main thread; DevList's index changes made meanwhile do not count as the operator's
+    // choice.
+    std::function<void()> DevicesChanged;
 };
 
 // Starts and stops records by the operator and by the schedule: owns the capture device, the
@@ -102,6 +108,19 @@ public:
     TDateTime NextStop() const { return FNextStop.Moment; }
     const QString& NextStartText() const { return FNextStart.Text; }
     const QString& NextStopText() const { return FNextStop.Text; }
+
+    // Lists the capture devices again; when the list changed, DevicesChanged runs. True when it
+    // changed. Done by itself when the sound service tells of a change, and before a start
+    // finds the list empty.
+    bool RefreshDevices();
+    // The device name kept with the settings beside DevList's index, read when they load: it
+    // finds the chosen device again in a list that fills later or changes its order. The
+    // operator's later choice in DevList replaces it.
+    void SetStoredDeviceName(const QString& name);
+    // The position in Capture().Devices() of the device the operator chose (see
+    // ResolveDeviceChoice); records are made from it. It follows DevList's index, except for
+    // the index changes a refill of DevList makes while DevicesChanged runs. -1 when none.
+    int ChosenDeviceIndex() const;
 
     // Creates the folders a record needs; the failure's text (the message and the folder) when
     // one cannot be made. Folders on a disk that is gone are left alone (the space check
@@ -166,6 +185,8 @@ private:
     void OnGap(qint64 gapMs);
     // Runs fn on the main thread: at once when called there, else queued to its event loop.
     void InMainThread(std::function<void()> fn);
+    // Runs fn here; an exception it raises goes to the error report.
+    void RunReporting(const std::function<void()>& fn);
     // The writer could not append a chunk: takes its reason into FWriteError.
     bool WriteFailed();
     TRecordMode Mode() const;
@@ -184,7 +205,9 @@ private:
     std::unique_ptr<TWaveWriter> FWriter;
     std::unique_ptr<QObject> FMainContext; // lives on the main thread; receives queued calls
     std::unique_ptr<TDSCapture> FCapture;
-    TCaptureSettings FOpenSettings; // what the running capture was opened with
+    std::unique_ptr<TCaptureDevices> FDevices; // the capture's list and the chosen device
+    TCaptureSettings FOpenSettings;            // what the running capture was opened with
+    QString FOpenDevice;                       // the identifier of the device it was opened on
     std::unique_ptr<TCurrentRecord> FCurrentRecord;
     QString FOpenError;  // why the WAV file of the last start could not be made
     QString FWriteError; // why the WAV file refused a chunk; the record stops at the next tick

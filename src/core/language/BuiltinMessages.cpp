@@ -206,6 +206,10 @@ constexpr std::array kBuiltinMessages = {
     // The settings, lists, blocks and encoder list were read again on request (SIGHUP).
     TBuiltinMessage{"SettingsReloaded",
                     "Настройки, списки времени, блоки и список кодировщиков перечитаны."},
+    // Why no capture device could be chosen, after "NoDevicesFound": the sound server cannot be
+    // reached (its own words of why), or it runs but has no source to record from.
+    TBuiltinMessage{"SoundServerUnreachable", "Нет связи со звуковым сервером (%s)."},
+    TBuiltinMessage{"SoundServerNoCaptureDevice", "У звукового сервера нет устройств записи."},
 };
 
 } // namespace

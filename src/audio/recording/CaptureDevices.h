@@ -1,0 +1,62 @@
+#pragma once
+
+#include "audio/recording/DeviceChoice.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace av {
+
+class TDSCapture;
+class TOptions;
+
+// The capture devices as the recorder chooses among them: keeps the capture's device list in
+// step with the sound service, whose notices come to the main thread queued, and keeps the
+// operator's choice of device (DevList's index and the device's name) so that it means the same
+// device after the list changed. Main thread only, except the service's notice itself.
+class TCaptureDevices {
+public:
+    TCaptureDevices(TDSCapture& capture, const TOptions& options);
+    ~TCaptureDevices();
+    TCaptureDevices(const TCaptureDevices&) = delete;
+    TCaptureDevices& operator=(const TCaptureDevices&) = delete;
+
+    // Called when the service told of a change, on the main thread by its event loop: one call
+    // for a burst of notices. The receiver runs Refresh.
+    void SetOnNotice(std::function<void()> handler) { FOnNotice = std::move(handler); }
+    // Called by Refresh after the list changed; DevList's index changes made meanwhile (a refill
+    // of the list) are not taken as the operator's choice.
+    void SetOnChanged(std::function<void()> handler) { FOnChanged = std::move(handler); }
+
+    // Lists the devices again; true when the list changed.
+    bool Refresh();
+    // The device name kept with the settings beside DevList's index.
+    void SetStoredName(const QString& name) { FChoice.Name = name; }
+    // The position in the capture's list of the chosen device (ResolveDeviceChoice); -1: none.
+    int ChosenIndex() const;
+    // Why no device can be chosen now: "NoDevicesFound", followed by its cause when the list is
+    // empty: no connection to the sound server (in its own words), or a server without
+    // capture devices.
+    QString UnavailableText() const;
+
+private:
+    // DevList's index changed.
+    void IndexChanged();
+
+    TDSCapture& FCapture;
+    const TOptions& FOptions;
+    TDeviceChoice FChoice;   // DevList's index as the operator or the settings left it, and name
+    bool FRefilling = false; // FOnChanged runs
+    std::atomic<bool> FNoticeQueued{false};
+    std::function<void()> FOnNotice;
+    std::function<void()> FOnChanged;
+    // Lives on the main thread: receives the queued notices and DevList's changes, and takes
+    // both with it when it goes.
+    std::unique_ptr<QObject> FContext;
+};
+
+} // namespace av
