@@ -1,0 +1,665 @@
+// Exporting a stretch of air: records of a fixture archive, cut from one continuous sine so that
+// every sample of the air is known, are joined across records, days and gaps into one file.
+// WAV records are written with the project's WAV writer, MP3 records with the real lame.
+#include "app/ExportCommand.h"
+#include "audio/export/RangeExport.h"
+#include "audio/export/RangeRecords.h"
+#include "audio/playback/AudioFileReader.h"
+#include "audio/wave/WaveFileStream.h"
+#include "encoders/EncoderList.h"
+#include "journal/JournalRec.h"
+#include "language/Lang.h"
+#include "settings/CommonSettings.h"
+#include "support/TestSupport.h"
+#include "time/LocaleFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+using namespace av;
+
+namespace {
+
+constexpr quint32 Rate = 16000;
+constexpr double ToneHz = 440.0;
+constexpr double Amplitude = 12000.0;
+// MPEG-2 layer III (16 kHz) frames hold 576 samples.
+constexpr qint64 Mp3FrameSamples = 576;
+
+const TDateTime Day1 = EncodeDate(2026, 3, 3);
+const TDateTime Day2 = Day1 + 1;
+
+TDateTime At(TDateTime day, int hour, int minute, int second) {
+    return day + EncodeTime(hour, minute, second);
+}
+
+// The air: one continuous sine, its sample g counted at Rate from midnight of Day1.
+qint16 AirSample(qint64 g) {
+    const double phase = 2.0 * std::numbers::pi * ToneHz * static_cast<double>(g) / Rate;
+    return static_cast<qint16>(std::lround(Amplitude * std::sin(phase)));
+}
+
+qint64 AirIndex(TDateTime moment) {
+    return std::llround((moment - Day1) * MsPerDay) * Rate / 1000;
+}
+
+void RunTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    ASSERT_TRUE(process.waitForStarted(30000)) << program.toStdString() << " is needed";
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0)
+        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+}
+
+void WriteWav(const QString& path, const std::vector<qint16>& samples) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    TWaveFileStream wav(path, TWaveFileMode::Create);
+    wav.SetPCMFormat(Rate, 16, 1);
+    wav.SetOpened(true);
+    wav.WriteBuffer(samples.data(), static_cast<qint64>(samples.size() * sizeof(qint16)));
+    wav.Close();
+}
+
+// A stored record of the archive: the air from start on for the seconds, as WAV or as MP3,
+// with its description file in the day folder of its start.
+struct TFixtureRecord {
+    TDateTime Start;
+    int Seconds;
+    bool Mp3 = false;
+};
+
+void StoreRecord(const TSettings& settings, const TFixtureRecord& fixture) {
+    const QString base = settings.RecordFolder(fixture.Start) +
+                         FormatDateTime(QStringLiteral("yyyymmdd-hhnnss"), fixture.Start);
+    std::vector<qint16> samples(static_cast<std::size_t>(fixture.Seconds) * Rate);
+    const qint64 first = AirIndex(fixture.Start);
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        samples[k] = AirSample(first + static_cast<qint64>(k));
+    QString path = base + QStringLiteral(".wav");
+    WriteWav(path, samples);
+    if (fixture.Mp3) {
+        const QString mp3 = base + QStringLiteral(".mp3");
+        RunTool(QStringLiteral("lame"),
+                {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("64"), path, mp3});
+        QFile::remove(path);
+        path = mp3;
+    }
+    TJournalRec record;
+    record.FileName = QFileInfo(path).fileName();
+    record.FilePath = path;
+    record.Start = fixture.Start;
+    record.Stop = fixture.Start + fixture.Seconds / SecondsPerDay;
+    record.Encoder = fixture.Mp3 ? QStringLiteral("LAME MP3") : QStringLiteral("Wave PCM");
+    record.Format = QStringLiteral("16000 Hz 16 bit Mono");
+    record.SaveToFile(InfFileNameOf(path));
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An encoder run through sh: the script gets the output file as $1.
+TEncoder ScriptEncoder(const QString& script) {
+    TEncoder encoder;
+    encoder.Description = QStringLiteral("Script");
+    encoder.FileName = QStringLiteral("sh");
+    encoder.ParamOrder = QStringLiteral("-c \"[Param]\" sh \"[Dest]\" \"[Source]\"");
+    encoder.Formats.push_back({QStringLiteral("Script"), 0, script});
+    return encoder;
+}
+
+struct TPcm {
+    TWaveFormatRecord Format;
+    std::vector<qint16> Samples;
+};
+
+TPcm ReadWav(const QString& path) {
+    TWaveFileStream wav(path, TWaveFileMode::OpenRead);
+    wav.BeginRead();
+    TPcm pcm;
+    pcm.Format = wav.Format();
+    pcm.Samples.resize(static_cast<std::size_t>(wav.GetDataSize() / 2));
+    wav.ReadBuffer(pcm.Samples.data(), wav.GetDataSize());
+    return pcm;
+}
+
+// Decoded with the player's decoder, as 16-bit mono at Rate.
+std::vector<qint16> Decode(const QString& path) {
+    TAudioFileReader reader;
+    reader.Open(path, PcmWaveFormat(Rate, 16, 1));
+    std::vector<qint16> all;
+    std::vector<qint16> block(8192);
+    for (;;) {
+        const qint64 bytes = reader.Read(reinterpret_cast<char*>(block.data()),
+                                         static_cast<qint64>(block.size() * sizeof(qint16)));
+        if (bytes <= 0)
+            break;
+        all.insert(all.end(), block.begin(), block.begin() + bytes / 2);
+    }
+    return all;
+}
+
+// How well the samples from index j on follow the air from index g on (1 = exactly).
+double Correlation(const std::vector<qint16>& samples, qint64 j, qint64 g, qint64 count) {
+    double dot = 0, a2 = 0, b2 = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        const double a = samples[static_cast<std::size_t>(j + i)];
+        const double b = AirSample(g + i);
+        dot += a * b;
+        a2 += a * a;
+        b2 += b * b;
+    }
+    return a2 > 0 && b2 > 0 ? dot / std::sqrt(a2 * b2) : 0.0;
+}
+
+struct TExpectedGap {
+    TDateTime From;
+    TDateTime To;
+};
+
+struct TJoinCase {
+    const char* Name;
+    std::vector<TFixtureRecord> Records;
+    TDateTime From;
+    TDateTime To;
+    std::vector<TExpectedGap> Gaps;
+    int Sources; // records that give sound
+};
+
+void PrintTo(const TJoinCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class RangeExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Settings = avtest::MakeSettings(Root);
+        Output = Root.Path() + QStringLiteral("out/");
+    }
+
+    void Store(const std::vector<TFixtureRecord>& records) {
+        for (const TFixtureRecord& record : records)
+            StoreRecord(*Settings, record);
+    }
+
+    TRangeExportResult Export(TDateTime from, TDateTime to, const QString& file,
+                              const TEncoder* encoder = nullptr,
+                              const TEncoderFormat* preset = nullptr) {
+        TRangeExport exporter(LoadRangeRecords(*Settings, from, to));
+        exporter.SetProgress([this](double fraction) { Progress.push_back(fraction); });
+        exporter.SetCancelFlag(&Cancel);
+        TRangeExportRequest request;
+        request.From = from;
+        request.To = to;
+        request.TargetFile = file;
+        request.Format = PcmWaveFormat(Rate, 16, 1);
+        request.Encoder = encoder;
+        request.Preset = preset;
+        return exporter.Run(request);
+    }
+
+    // The files of the output folder, hidden ones included.
+    QStringList OutputFiles() const {
+        return QDir(Output).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    avtest::TTempFolder Root;
+    std::unique_ptr<TSettings> Settings;
+    QString Output;
+    std::vector<double> Progress;
+    std::atomic<bool> Cancel{false};
+};
+
+class RangeExportJoin : public RangeExportTest, public ::testing::WithParamInterface<TJoinCase> {};
+
+} // namespace
+
+TEST_P(RangeExportJoin, WavHoldsTheAirSampleForSampleWithSilenceInTheGaps) {
+    const TJoinCase& c = GetParam();
+    Store(c.Records);
+    const QString file = Output + QStringLiteral("range.wav");
+    const TRangeExportResult result = Export(c.From, c.To, file);
+    ASSERT_FALSE(result.Cancelled);
+    EXPECT_TRUE(result.Problems.isEmpty()) << result.Problems.join(u'\n').toStdString();
+    EXPECT_EQ(result.Sources.size(), c.Sources);
+
+    const TPcm pcm = ReadWav(file);
+    EXPECT_EQ(pcm.Format, PcmWaveFormat(Rate, 16, 1));
+    const qint64 frames = std::llround((c.To - c.From) * SecondsPerDay) * Rate;
+    ASSERT_EQ(static_cast<qint64>(pcm.Samples.size()), frames);
+    EXPECT_EQ(result.Frames, frames);
+
+    ASSERT_EQ(result.Gaps.size(), c.Gaps.size());
+    for (std::size_t i = 0; i < c.Gaps.size(); ++i) {
+        EXPECT_NEAR(result.Gaps[i].From, c.Gaps[i].From, 0.5 / MsPerDay) << i;
+        EXPECT_NEAR(result.Gaps[i].To, c.Gaps[i].To, 0.5 / MsPerDay) << i;
+    }
+    // Every sample is the air's, or silence inside a gap: a doubled, lost or shifted sample at
+    // a join breaks the sine from there on.
+    const qint64 first = AirIndex(c.From);
+    qint64 silent = 0;
+    qint64 wrong = 0;
+    // The cases' gaps lie on whole seconds.
+    const auto frameOf = [&c](TDateTime moment) {
+        return std::llround((moment - c.From) * SecondsPerDay) * Rate;
+    };
+    for (qint64 j = 0; j < frames; ++j) {
+        bool inGap = false;
+        for (const TExpectedGap& gap : c.Gaps)
+            inGap = inGap || (j >= frameOf(gap.From) && j < frameOf(gap.To));
+        const qint16 expected = inGap ? 0 : AirSample(first + j);
+        if (pcm.Samples[static_cast<std::size_t>(j)] != expected && ++wrong <= 3)
+            ADD_FAILURE() << "sample " << j << " is " << pcm.Samples[static_cast<std::size_t>(j)]
+                          << ", expected " << expected;
+        silent += inGap ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0);
+    qint64 gapFrames = 0;
+    for (const TExpectedGap& gap : c.Gaps)
+        gapFrames += std::llround((gap.To - gap.From) * SecondsPerDay) * Rate;
+    EXPECT_EQ(silent, gapFrames);
+    EXPECT_EQ(result.SoundFrames, frames - gapFrames);
+
+    // The description file names the range and the records the sound came from.
+    TJournalRec described;
+    ASSERT_TRUE(described.LoadFromFile(result.InfFile));
+    EXPECT_EQ(described.FileName, QStringLiteral("range.wav"));
+    EXPECT_NEAR(described.Start, c.From, 0.5 / MsPerDay);
+    EXPECT_NEAR(described.Stop, c.To, 0.5 / MsPerDay);
+    EXPECT_EQ(described.Encoder, QStringLiteral("Wave PCM"));
+    EXPECT_EQ(described.Format, QStringLiteral("16000 Hz 16 bit Mono"));
+    for (const TJournalRecPtr& source : result.Sources)
+        EXPECT_TRUE(described.Description.contains(source->FileName))
+            << described.Description.toStdString();
+    // Nothing but the file and its description is left.
+    EXPECT_EQ(OutputFiles(),
+              (QStringList{QStringLiteral("range.inf"), QStringLiteral("range.wav")}));
+    ASSERT_FALSE(Progress.empty());
+    EXPECT_DOUBLE_EQ(Progress.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(Progress.begin(), Progress.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RangeExportJoin,
+    ::testing::Values(TJoinCase{"InsideOneRecord",
+                                {{At(Day1, 14, 50, 0), 600}},
+                                At(Day1, 14, 53, 0),
+                                At(Day1, 14, 53, 30),
+                                {},
+                                1},
+                      TJoinCase{"AcrossTwoRecordsOfOneDay",
+                                {{At(Day1, 10, 0, 0), 60}, {At(Day1, 10, 1, 0), 60}},
+                                At(Day1, 10, 0, 30),
+                                At(Day1, 10, 1, 30),
+                                {},
+                                2},
+                      TJoinCase{"AcrossMidnightIntoTheNextDaysFolder",
+                                {{At(Day1, 23, 59, 0), 60}, {At(Day2, 0, 0, 0), 60}},
+                                At(Day1, 23, 59, 40),
+                                At(Day2, 0, 0, 20),
+                                {},
+                                2},
+                      TJoinCase{"RecordFromTheDayBeforeReachingPastMidnight",
+                                {{At(Day1, 23, 59, 30), 60}},
+                                At(Day2, 0, 0, 0),
+                                At(Day2, 0, 0, 20),
+                                {},
+                                1},
+                      TJoinCase{"GapBetweenRecords",
+                                {{At(Day1, 10, 0, 0), 20}, {At(Day1, 10, 0, 30), 20}},
+                                At(Day1, 10, 0, 10),
+                                At(Day1, 10, 0, 40),
+                                {{At(Day1, 10, 0, 20), At(Day1, 10, 0, 30)}},
+                                2},
+                      TJoinCase{"GapsAtBothEnds",
+                                {{At(Day1, 10, 0, 10), 10}},
+                                At(Day1, 10, 0, 0),
+                                At(Day1, 10, 0, 30),
+                                {{At(Day1, 10, 0, 0), At(Day1, 10, 0, 10)},
+                                 {At(Day1, 10, 0, 20), At(Day1, 10, 0, 30)}},
+                                1},
+                      TJoinCase{"OverlappingRecordsTakeEachMomentOnce",
+                                {{At(Day1, 10, 0, 0), 40}, {At(Day1, 10, 0, 20), 40}},
+                                At(Day1, 10, 0, 10),
+                                At(Day1, 10, 0, 50),
+                                {},
+                                2},
+                      TJoinCase{"RecordInsideAnotherAddsNothing",
+                                {{At(Day1, 10, 0, 0), 60}, {At(Day1, 10, 0, 10), 10}},
+                                At(Day1, 10, 0, 5),
+                                At(Day1, 10, 0, 40),
+                                {},
+                                1}),
+    [](const ::testing::TestParamInfo<TJoinCase>& p) { return std::string(p.param.Name); });
+
+TEST_F(RangeExportTest, Mp3RecordsJoinInStepWithTheAir) {
+    Store({{At(Day1, 10, 0, 0), 20, true}, {At(Day1, 10, 0, 20), 20, true}});
+    const TDateTime from = At(Day1, 10, 0, 5);
+    const TDateTime to = At(Day1, 10, 0, 35);
+    const QString file = Output + QStringLiteral("mp3-records.wav");
+    const TRangeExportResult result = Export(from, to, file);
+    ASSERT_EQ(result.Sources.size(), 2);
+    const TPcm pcm = ReadWav(file);
+    const qint64 frames = 30 * Rate;
+    ASSERT_EQ(static_cast<qint64>(pcm.Samples.size()), frames);
+    // Lossy, but in step: each second, the one across the join above all, follows the air.
+    // A cut off by the encoder's delay (over a thousand samples) would not.
+    for (qint64 second = 0; second < 30; ++second)
+        EXPECT_GT(Correlation(pcm.Samples, second * Rate, AirIndex(from) + second * Rate, Rate),
+                  0.95)
+            << "second " << second;
+    EXPECT_GT(
+        Correlation(pcm.Samples, 14 * Rate + Rate / 2, AirIndex(from) + 14 * Rate + Rate / 2, Rate),
+        0.95);
+    EXPECT_TRUE(result.Gaps.isEmpty());
+}
+
+TEST_F(RangeExportTest, Mp3OutputByAnEncoderPresetHasTheRangesLengthWithinOneFrame) {
+    Store({{At(Day1, 10, 0, 0), 20}, {At(Day1, 10, 0, 20), 20}});
+    TEncoder lame;
+    lame.Description = QStringLiteral("LAME MP3");
+    lame.FileName = QStringLiteral("lame");
+    lame.ParamOrder = QStringLiteral("[Param] \"[Source]\" \"[Dest]\"");
+    lame.Formats.push_back(
+        {QStringLiteral("MP3 64 kbit/s CBR"), 64, QStringLiteral("--quiet -b 64 --cbr")});
+    ASSERT_TRUE(lame.ProgramExists()) << "lame is needed";
+    const QString file = Output + QStringLiteral("range with blanks.mp3");
+    const TDateTime from = At(Day1, 10, 0, 10);
+    const TDateTime to = At(Day1, 10, 0, 30);
+    const TRangeExportResult result = Export(from, to, file, &lame, &lame.Formats[0]);
+    ASSERT_FALSE(result.Cancelled);
+
+    const std::vector<qint16> decoded = Decode(file);
+    const qint64 frames = 20 * Rate;
+    EXPECT_LE(std::abs(static_cast<qint64>(decoded.size()) - frames), Mp3FrameSamples)
+        << decoded.size();
+    EXPECT_GT(Correlation(decoded, Rate, AirIndex(from) + Rate, 18 * Rate), 0.95);
+    TJournalRec described;
+    ASSERT_TRUE(described.LoadFromFile(result.InfFile));
+    EXPECT_EQ(described.FileName, QStringLiteral("range with blanks.mp3"));
+    EXPECT_EQ(described.Encoder, QStringLiteral("LAME MP3"));
+    EXPECT_EQ(described.Format, QStringLiteral("MP3 64 kbit/s CBR"));
+    EXPECT_EQ(OutputFiles(), (QStringList{QStringLiteral("range with blanks.inf"),
+                                          QStringLiteral("range with blanks.mp3")}));
+}
+
+struct TCancelCase {
+    const char* Name;
+    bool Compressed;
+    // The progress fraction at which the cancel flag is set; below 0: once the encoder, which
+    // then never ends by itself, has begun to write.
+    double CancelAt;
+};
+
+class RangeExportCancel : public RangeExportTest,
+                          public ::testing::WithParamInterface<TCancelCase> {};
+
+TEST_P(RangeExportCancel, LeavesNoFileAndKeepsAnOlderOne) {
+    const TCancelCase& c = GetParam();
+    Store({{At(Day1, 10, 0, 0), 120}, {At(Day1, 10, 2, 0), 120}});
+    TEncoder lame;
+    lame.Description = QStringLiteral("LAME MP3");
+    lame.FileName = QStringLiteral("lame");
+    lame.ParamOrder = QStringLiteral("[Param] \"[Source]\" \"[Dest]\"");
+    lame.Formats.push_back({QStringLiteral("MP3 64"), 64, QStringLiteral("--quiet -b 64")});
+    const TEncoder endless = ScriptEncoder(QStringLiteral("echo partial > \"$1\"; exec sleep 60"));
+    const TEncoder& encoder = c.CancelAt < 0 ? endless : lame;
+    const QString file =
+        Output + (c.Compressed ? QStringLiteral("air.mp3") : QStringLiteral("air.wav"));
+    // A file of the target's name from before stays as it was.
+    QDir().mkpath(Output);
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older export");
+    }
+    TRangeExport exporter(LoadRangeRecords(*Settings, At(Day1, 10, 0, 0), At(Day1, 10, 4, 0)));
+    exporter.SetCancelFlag(&Cancel);
+    exporter.SetProgress([this, &c](double fraction) {
+        if (c.CancelAt >= 0 && fraction >= c.CancelAt)
+            Cancel.store(true);
+    });
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        // The endless encoder is stopped once its output has appeared.
+        while (c.CancelAt < 0 && !done.load() && !Cancel.load()) {
+            for (const QString& name : OutputFiles())
+                if (ReadBytes(Output + name) == "partial\n")
+                    Cancel.store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    TRangeExportRequest request;
+    request.From = At(Day1, 10, 0, 0);
+    request.To = At(Day1, 10, 4, 0);
+    request.TargetFile = file;
+    request.Format = PcmWaveFormat(Rate, 16, 1);
+    if (c.Compressed) {
+        request.Encoder = &encoder;
+        request.Preset = &encoder.Formats[0];
+    }
+    TRangeExportResult result;
+    try {
+        result = exporter.Run(request);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    done.store(true);
+    watcher.join();
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_EQ(OutputFiles(), QStringList{QFileInfo(file).fileName()});
+    EXPECT_EQ(ReadBytes(file), QByteArray("older export"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RangeExportCancel,
+                         ::testing::Values(TCancelCase{"WhileJoining", false, 0.3},
+                                           TCancelCase{"WhileJoiningForTheEncoder", true, 0.2},
+                                           TCancelCase{"WhileTheEncoderRuns", true, -1}),
+                         [](const ::testing::TestParamInfo<TCancelCase>& p) {
+                             return std::string(p.param.Name);
+                         });
+
+TEST_F(RangeExportTest, FailingEncoderIsAnErrorAndLeavesNoFile) {
+    Store({{At(Day1, 10, 0, 0), 20}});
+    const TEncoder failing = ScriptEncoder(QStringLiteral("echo half > \"$1\"; exit 3"));
+    const QString file = Output + QStringLiteral("failed.mp3");
+    try {
+        Export(At(Day1, 10, 0, 0), At(Day1, 10, 0, 10), file, &failing, &failing.Formats[0]);
+        FAIL() << "a failed encoder gave an export";
+    } catch (const EExportError& error) {
+        EXPECT_TRUE(error.Message().startsWith(LangFormat(
+            QStringLiteral("ExportEncoderFailed"),
+            {LangFormat(QStringLiteral("EncoderExitCode"), {QStringLiteral("3")}), QString()})))
+            << error.Message().toStdString();
+    }
+    EXPECT_TRUE(OutputFiles().isEmpty()) << OutputFiles().join(u' ').toStdString();
+}
+
+TEST_F(RangeExportTest, RangeWithoutSoundIsAnErrorThatNamesTheRange) {
+    Store({{At(Day1, 10, 0, 0), 20}});
+    const QString file = Output + QStringLiteral("nothing.wav");
+    const TDateTime from = At(Day1, 9, 0, 0);
+    const TDateTime to = At(Day1, 9, 30, 0);
+    try {
+        Export(from, to, file);
+        FAIL() << "a range before every record was exported";
+    } catch (const EExportError& error) {
+        EXPECT_EQ(error.Message(),
+                  LangFormat(QStringLiteral("ExportNoSound"), {ExportRangeText(from, to)}));
+    }
+    EXPECT_TRUE(OutputFiles().isEmpty());
+}
+
+TEST_F(RangeExportTest, RangesThatAreEmptyReversedOrLongerThanADayAreRefused) {
+    Store({{At(Day1, 10, 0, 0), 20}});
+    const struct {
+        TDateTime From;
+        TDateTime To;
+        const char* Key;
+    } cases[] = {
+        {At(Day1, 10, 0, 10), At(Day1, 10, 0, 10), "ExportRangeEmpty"},
+        {At(Day1, 10, 0, 10), At(Day1, 10, 0, 5), "ExportRangeEmpty"},
+        {At(Day1, 10, 0, 0), At(Day2, 10, 0, 1), "ExportRangeTooLong"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Export(c.From, c.To, Output + QStringLiteral("x.wav"));
+            ADD_FAILURE() << c.Key;
+        } catch (const EExportError& error) {
+            EXPECT_EQ(error.Message(),
+                      LangFormat(QString::fromLatin1(c.Key), {ExportRangeText(c.From, c.To)}));
+        }
+    }
+    EXPECT_TRUE(OutputFiles().isEmpty());
+}
+
+TEST_F(RangeExportTest, UnreadableRecordIsReportedAndItsTimeIsSilence) {
+    Store({{At(Day1, 10, 0, 0), 10}, {At(Day1, 10, 0, 10), 10}});
+    // The second record's file is damaged beyond decoding.
+    const QString damaged =
+        Settings->RecordFolder(At(Day1, 10, 0, 10)) + QStringLiteral("20260303-100010.wav");
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(4096, 'x'));
+    }
+    const TRangeExportResult result =
+        Export(At(Day1, 10, 0, 5), At(Day1, 10, 0, 15), Output + QStringLiteral("part.wav"));
+    ASSERT_EQ(result.Problems.size(), 1);
+    EXPECT_TRUE(result.Problems[0].contains(damaged)) << result.Problems[0].toStdString();
+    ASSERT_EQ(result.Gaps.size(), 1);
+    EXPECT_NEAR(result.Gaps[0].From, At(Day1, 10, 0, 10), 0.5 / MsPerDay);
+    const TPcm pcm = ReadWav(Output + QStringLiteral("part.wav"));
+    ASSERT_EQ(static_cast<qint64>(pcm.Samples.size()), 10 * Rate);
+    EXPECT_TRUE(std::all_of(pcm.Samples.begin() + 5 * Rate, pcm.Samples.end(),
+                            [](qint16 s) { return s == 0; }));
+}
+
+// --- The command line ---
+
+class ExportCommandTest : public RangeExportTest {
+protected:
+    void SetUp() override {
+        RangeExportTest::SetUp();
+        // The program's own settings: recording at 16000 Hz, 16 bit, mono.
+        Root.Write(QStringLiteral("data/Ini/AuravoxSet.ini"),
+                   "[Auravox]\r\nInFreqBox_ItemIndex=0\r\nInBitBox_ItemIndex=1\r\n"
+                   "InMonoBox_ItemIndex=0\r\n");
+        Root.Write(QStringLiteral("prog/Encoders/Encoders.ini"),
+                   "[Encoder]\r\nDescription=LAME MP3\r\nFileName=lame\r\n"
+                   "ParamOrder=[Param] \"[Source]\" \"[Dest]\"\r\n"
+                   "Format=MP3 64 kbit/s CBR\r\nBitrate=64\r\nSwitch=--quiet -b 64 --cbr\r\n");
+        Settings.reset();
+    }
+
+    int Run(const QStringList& arguments) {
+        TSettingsSources sources;
+        sources.ExecutablePath = Root.Path() + QStringLiteral("prog/auravox");
+        sources.Arguments =
+            QStringList{QStringLiteral("/Data=") + Root.Path() + QStringLiteral("data")} +
+            arguments;
+        sources.Title = QStringLiteral("Auravox");
+        sources.CommonDataRoot = Root.Path() + QStringLiteral("common");
+        sources.Wait = [](int) {};
+        Printed.clear();
+        return RunExportCommand(sources, [this](const QString& line) { Printed.append(line); });
+    }
+
+    void StoreWithSettings(const std::vector<TFixtureRecord>& records) {
+        Settings = avtest::MakeSettings(Root);
+        Store(records);
+        Settings.reset();
+    }
+
+    QStringList Printed;
+};
+
+TEST_F(ExportCommandTest, ExportsARangeAsWavInTheRecordingFormatAndReportsTheGap) {
+    StoreWithSettings({{At(Day1, 14, 50, 0), 240}, {At(Day1, 14, 55, 0), 240}});
+    const QString file = Output + QStringLiteral("cli.wav");
+    EXPECT_EQ(Run({QStringLiteral("--export"), QStringLiteral("2026-03-03T14:53:00"),
+                   QStringLiteral("2026-03-03T14:57:00"), file}),
+              0)
+        << Printed.join(u'\n').toStdString();
+    const TPcm pcm = ReadWav(file);
+    EXPECT_EQ(pcm.Format, PcmWaveFormat(Rate, 16, 1));
+    EXPECT_EQ(static_cast<qint64>(pcm.Samples.size()), 240 * Rate);
+    EXPECT_TRUE(Printed.contains(
+        LangFormat(QStringLiteral("ExportGap"),
+                   {QStringLiteral("2026-03-03 14:54:00"), QStringLiteral("2026-03-03 14:55:00")})))
+        << Printed.join(u'\n').toStdString();
+    EXPECT_TRUE(Printed.contains(QStringLiteral("100%")));
+}
+
+TEST_F(ExportCommandTest, CompressesWithAPresetOfTheEncoderList) {
+    StoreWithSettings({{At(Day1, 10, 0, 0), 30}});
+    const QString file = Output + QStringLiteral("cli.mp3");
+    ASSERT_EQ(Run({QStringLiteral("--export"), QStringLiteral("2026-03-03T10:00:05"),
+                   QStringLiteral("2026-03-03T10:00:25"), file, QStringLiteral("--format"),
+                   QStringLiteral("mp3 64 KBIT/S cbr")}),
+              0)
+        << Printed.join(u'\n').toStdString();
+    EXPECT_LE(std::abs(static_cast<qint64>(Decode(file).size()) - 20 * Rate), Mp3FrameSamples);
+}
+
+TEST_F(ExportCommandTest, RangeWithoutSoundFailsWithTheReason) {
+    StoreWithSettings({{At(Day1, 10, 0, 0), 30}});
+    const QString file = Output + QStringLiteral("none.wav");
+    EXPECT_NE(Run({QStringLiteral("--export"), QStringLiteral("2026-03-03T12:00:00"),
+                   QStringLiteral("2026-03-03T12:10:00"), file}),
+              0);
+    EXPECT_TRUE(
+        Printed.contains(LangFormat(QStringLiteral("ExportNoSound"),
+                                    {ExportRangeText(At(Day1, 12, 0, 0), At(Day1, 12, 10, 0))})))
+        << Printed.join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(ExportCommandTest, BadArgumentsFailWithTheReason) {
+    StoreWithSettings({{At(Day1, 10, 0, 0), 30}});
+    const QString file = Output + QStringLiteral("bad.wav");
+    const QString usage = LangText(QStringLiteral("ExportUsage"));
+    const struct {
+        QStringList Arguments;
+        QString Reason;
+    } cases[] = {
+        {{QStringLiteral("--export"), QStringLiteral("2026-03-03T10:00:00")}, usage},
+        {{QStringLiteral("--export"), QStringLiteral("2026-03-03 10:00:00"),
+          QStringLiteral("2026-03-03T10:00:10"), file},
+         LangFormat(QStringLiteral("ExportBadMoment"), {QStringLiteral("2026-03-03 10:00:00")})},
+        {{QStringLiteral("--export"), QStringLiteral("2026-03-03T10:00:10"),
+          QStringLiteral("2026-03-03T10:00:00"), file},
+         LangFormat(QStringLiteral("ExportRangeEmpty"),
+                    {ExportRangeText(At(Day1, 10, 0, 10), At(Day1, 10, 0, 0))})},
+        {{QStringLiteral("--export"), QStringLiteral("2026-03-03T10:00:00"),
+          QStringLiteral("2026-03-03T10:00:10"), file, QStringLiteral("--format"),
+          QStringLiteral("Ogg 500")},
+         LangFormat(QStringLiteral("ExportPresetUnknown"), {QStringLiteral("Ogg 500")})},
+        {{QStringLiteral("--export"), QStringLiteral("2026-03-03T10:00:00"),
+          QStringLiteral("2026-03-03T10:00:10"), file, QStringLiteral("--loud")},
+         usage},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.Arguments), 2) << c.Arguments.join(u' ').toStdString();
+        EXPECT_TRUE(Printed.contains(c.Reason))
+            << c.Arguments.join(u' ').toStdString() << ": " << Printed.join(u'\n').toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST(ExportCommand, IsRecognisedByItsSwitch) {
+    EXPECT_TRUE(IsExportCommand({QStringLiteral("/Data=x"), QStringLiteral("--export")}));
+    EXPECT_FALSE(IsExportCommand({QStringLiteral("/Data=x"), QStringLiteral("restart")}));
+}
