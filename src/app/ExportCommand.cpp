@@ -197,7 +197,7 @@ int Export(TSettingsSources sources, const std::function<void(const QString&)>& 
     }
 
     TRangeExport exporter(LoadRangeRecords(settings, request.From, request.To));
-    int shown = -1;
+    int shown = -10; // the last tenth printed
     exporter.SetProgress([&print, &shown](double fraction) {
         // Every tenth, so a log is not flooded.
         const int percent = static_cast<int>(fraction * 100.0);

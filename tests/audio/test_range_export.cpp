@@ -7,9 +7,11 @@
 #include "audio/playback/AudioFileReader.h"
 #include "audio/wave/WaveFileStream.h"
 #include "encoders/EncoderList.h"
+#include "files/TextFiles.h"
 #include "journal/JournalRec.h"
 #include "language/Lang.h"
 #include "settings/CommonSettings.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 #include "time/LocaleFormat.h"
 
@@ -545,6 +547,17 @@ TEST_F(RangeExportTest, UnreadableRecordIsReportedAndItsTimeIsSilence) {
     ASSERT_EQ(static_cast<qint64>(pcm.Samples.size()), 10 * Rate);
     EXPECT_TRUE(std::all_of(pcm.Samples.begin() + 5 * Rate, pcm.Samples.end(),
                             [](qint16 s) { return s == 0; }));
+}
+
+TEST_F(RangeExportTest, FullDiskFailsAndLeavesNoPartialFile) {
+    Store({{At(Day1, 10, 0, 0), 20}});
+    // 20 s of 16-bit mono at 16 kHz is 640 kB: it cannot fit.
+    const avtest::TSmallDisk disk(256);
+    AVTEST_NEED_SMALL_DISK(disk);
+    const QString file = disk.Path() + QStringLiteral("full.wav");
+    EXPECT_THROW(Export(At(Day1, 10, 0, 0), At(Day1, 10, 0, 20), file), EInOutError);
+    EXPECT_TRUE(
+        QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // --- The command line ---
