@@ -368,7 +368,7 @@ TEST_F(RangeExportTest, Mp3RecordsJoinInStepWithTheAir) {
     EXPECT_TRUE(result.Gaps.isEmpty());
 }
 
-TEST_F(RangeExportTest, Mp3OutputByAnEncoderPresetHasTheRangesLengthWithinOneFrame) {
+TEST_F(RangeExportTest, Mp3OutputByAPresetOnAWorkerThreadHasTheRangesLengthWithinOneFrame) {
     Store({{At(Day1, 10, 0, 0), 20}, {At(Day1, 10, 0, 20), 20}});
     TEncoder lame;
     lame.Description = QStringLiteral("LAME MP3");
@@ -380,8 +380,18 @@ TEST_F(RangeExportTest, Mp3OutputByAnEncoderPresetHasTheRangesLengthWithinOneFra
     const QString file = Output + QStringLiteral("range with blanks.mp3");
     const TDateTime from = At(Day1, 10, 0, 10);
     const TDateTime to = At(Day1, 10, 0, 30);
-    const TRangeExportResult result = Export(from, to, file, &lame, &lame.Formats[0]);
+    // On a thread of its own, as a window or the web front end would run it.
+    TRangeExportResult result;
+    std::thread worker([&] {
+        try {
+            result = Export(from, to, file, &lame, &lame.Formats[0]);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
+    worker.join();
     ASSERT_FALSE(result.Cancelled);
+    ASSERT_FALSE(result.File.isEmpty());
 
     const std::vector<qint16> decoded = Decode(file);
     const qint64 frames = 20 * Rate;
