@@ -559,6 +559,35 @@ TEST_F(RangeExportTest, UnreadableRecordIsReportedAndItsTimeIsSilence) {
                             [](qint16 s) { return s == 0; }));
 }
 
+TEST_F(RangeExportTest, RecordsAreConvertedToTheRequestedFormatAndGapsAreItsSilence) {
+    Store({{At(Day1, 10, 0, 0), 10}, {At(Day1, 10, 0, 20), 10}});
+    TRangeExport exporter(LoadRangeRecords(*Settings, At(Day1, 10, 0, 5), At(Day1, 10, 0, 25)));
+    TRangeExportRequest request;
+    request.From = At(Day1, 10, 0, 5);
+    request.To = At(Day1, 10, 0, 25);
+    request.TargetFile = Output + QStringLiteral("eight-bit.wav");
+    request.Format = PcmWaveFormat(8000, 8, 2);
+    const TRangeExportResult result = exporter.Run(request);
+    TWaveFileStream wav(request.TargetFile, TWaveFileMode::OpenRead);
+    wav.BeginRead();
+    EXPECT_EQ(wav.Format(), PcmWaveFormat(8000, 8, 2));
+    ASSERT_EQ(wav.GetDataSize(), 20 * 8000 * 2);
+    QByteArray data(static_cast<qsizetype>(wav.GetDataSize()), '\0');
+    wav.ReadBuffer(data.data(), data.size());
+    // 10:00:10 to 10:00:20 is the gap: unsigned 8-bit silence is the middle value.
+    const QByteArray gap = data.mid(5 * 8000 * 2, 10 * 8000 * 2);
+    EXPECT_EQ(gap, QByteArray(gap.size(), '\x80'));
+    ASSERT_EQ(result.Gaps.size(), 1);
+    // Around the gap the tone is there, at the converted rate: its peaks reach near full
+    // scale of its amplitude on both channels.
+    for (const qsizetype at : {qsizetype(2 * 8000 * 2), qsizetype(17 * 8000 * 2)}) {
+        int peak = 0;
+        for (qsizetype i = at; i < at + 8000 * 2; ++i)
+            peak = std::max(peak, std::abs(static_cast<quint8>(data[i]) - 128));
+        EXPECT_NEAR(peak, Amplitude / 256, 3) << at;
+    }
+}
+
 TEST_F(RangeExportTest, FullDiskFailsAndLeavesNoPartialFile) {
     Store({{At(Day1, 10, 0, 0), 20}});
     // 20 s of 16-bit mono at 16 kHz is 640 kB: it cannot fit.

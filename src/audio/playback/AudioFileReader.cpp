@@ -237,6 +237,12 @@ void TAudioFileReader::ConfigureResampler(const AVFrame& frame) {
         frame.sample_rate, 0, nullptr);
     av_channel_layout_uninit(&input);
     av_channel_layout_uninit(&output);
+    // Mono going out on two channels is the same sound on both, not a centre speaker's share
+    // of it (-3 dB), so a mono record keeps its level in a stereo export.
+    if (result >= 0 && frame.ch_layout.nb_channels == 1 && FFormat.Channels == 2) {
+        const double both[2] = {1.0, 1.0};
+        result = swr_set_matrix(FResampler, both, 1);
+    }
     if (result >= 0)
         result = swr_init(FResampler);
     if (result < 0) {
