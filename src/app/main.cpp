@@ -1,4 +1,5 @@
 #include "Errors.h"
+#include "app/ExportCommand.h"
 #include "settings/CommandLine.h"
 #include "ui/Auravox.h"
 
@@ -56,6 +57,14 @@ int main(int argc, char* argv[]) {
             std::fputs(av::TCommandLine::HelpText().toLocal8Bit().constData(), stdout);
             return EXIT_SUCCESS;
         }
+    }
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (av::IsExportCommand(arguments)) {
+        // An export needs no window and no display.
+        QCoreApplication app(argc, argv);
+        return av::RunExportCommand(arguments);
     }
     bool headless = false;
     for (int i = 1; i < argc; ++i)

@@ -16,7 +16,6 @@ namespace av {
 namespace {
 
 constexpr int kInvalidBufferSize = 0x8000001;
-constexpr AVSampleFormat kOutputSampleFormat = AV_SAMPLE_FMT_S16;
 constexpr quint16 kOutputBits = 16;
 
 void Check(int result, const QString& fileName) {
@@ -33,6 +32,23 @@ TAudioFileReader::~TAudioFileReader() {
 }
 
 void TAudioFileReader::Open(const QString& fileName) {
+    OpenWith(fileName, nullptr);
+}
+
+void TAudioFileReader::Open(const QString& fileName, const TWaveFormatRecord& output) {
+    OpenWith(fileName, &output);
+}
+
+bool TAudioFileReader::SeeksExactly() const {
+    if (FInput.Stream() == nullptr)
+        return false;
+    // The PCM codecs come first among FFmpeg's audio codecs: a fixed number of bytes per
+    // sample, so every frame lies at a known byte offset.
+    const AVCodecID id = FInput.Stream()->codecpar->codec_id;
+    return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT;
+}
+
+void TAudioFileReader::OpenWith(const QString& fileName, const TWaveFormatRecord* output) {
     Close();
     try {
         FInput.Open(fileName);
@@ -52,7 +68,15 @@ void TAudioFileReader::Open(const QString& fileName) {
         const int channels = FCodec->ch_layout.nb_channels;
         if (rate <= 0 || channels <= 0)
             RaiseMediaError(AVERROR_INVALIDDATA, fileName);
-        FFormat = PcmWaveFormat(static_cast<quint32>(rate), kOutputBits, channels == 1 ? 1 : 2);
+        if (output != nullptr) {
+            if ((output->BitsPerSample != 8 && output->BitsPerSample != 16) ||
+                output->Channels < 1 || output->Channels > 2 || output->SamplesPerSec == 0)
+                RaiseMediaError(AVERROR(EINVAL), fileName);
+            FFormat = PcmWaveFormat(output->SamplesPerSec, output->BitsPerSample, output->Channels);
+        } else {
+            FFormat = PcmWaveFormat(static_cast<quint32>(rate), kOutputBits, channels == 1 ? 1 : 2);
+        }
+        FOutputSampleFormat = FFormat.BitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
         FDuration = FInput.StatedDuration();
         FFileName = fileName;
     } catch (...) {
@@ -208,10 +232,17 @@ void TAudioFileReader::ConfigureResampler(const AVFrame& frame) {
     else
         av_channel_layout_copy(&input, &frame.ch_layout);
     int result = swr_alloc_set_opts2(
-        &FResampler, &output, kOutputSampleFormat, static_cast<int>(FFormat.SamplesPerSec), &input,
-        static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
+        &FResampler, &output, static_cast<AVSampleFormat>(FOutputSampleFormat),
+        static_cast<int>(FFormat.SamplesPerSec), &input, static_cast<AVSampleFormat>(frame.format),
+        frame.sample_rate, 0, nullptr);
     av_channel_layout_uninit(&input);
     av_channel_layout_uninit(&output);
+    // Mono going out on two channels is the same sound on both, not a centre speaker's share
+    // of it (-3 dB), so a mono record keeps its level in a stereo export.
+    if (result >= 0 && frame.ch_layout.nb_channels == 1 && FFormat.Channels == 2) {
+        const double both[2] = {1.0, 1.0};
+        result = swr_set_matrix(FResampler, both, 1);
+    }
     if (result >= 0)
         result = swr_init(FResampler);
     if (result < 0) {

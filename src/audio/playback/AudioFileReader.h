@@ -27,6 +27,14 @@ public:
 
     // Opens the file at position 0. Raises EAudioReadError; on failure nothing stays open.
     void Open(const QString& fileName);
+    // The same, but the PCM that Read delivers has the given rate, bits (8 or 16) and channels
+    // (1 or 2) whatever the file holds; libswresample converts.
+    void Open(const QString& fileName, const TWaveFormatRecord& output);
+    // Whether a seek lands exactly on the asked frame in the file's own timing: true for
+    // uncompressed sound, whose positions the demuxer takes from byte offsets. Compressed
+    // streams seek by estimated positions, so a caller that needs the exact frame decodes
+    // from the start instead.
+    bool SeeksExactly() const;
     const QString& FileName() const { return FFileName; }
 
     void Seek(TMediaTime time) override;
@@ -35,6 +43,7 @@ public:
     qint64 Read(char* buffer, qint64 size) override;
 
 private:
+    void OpenWith(const QString& fileName, const TWaveFormatRecord* output);
     void Close();
     // Decodes until converted PCM is waiting; false at the end of the sound.
     bool DecodeMore();
@@ -53,6 +62,7 @@ private:
     int FResamplerRate = 0;    // input rate the resampler is set up for
     int FResamplerFormat = -1; // input sample format the resampler is set up for
     int FResamplerChannels = 0;
+    int FOutputSampleFormat = 0;  // AVSampleFormat of what Read delivers
     std::vector<char> FPending;   // converted PCM not yet handed out
     std::size_t FPendingRead = 0; // bytes of FPending already handed out
     qint64 FNextFrame = 0;        // frame number of the first pending frame

@@ -5,6 +5,7 @@
 #include "eventlog/EventLog.h"
 #include "files/FileOperations.h"
 #include "files/TextFiles.h"
+#include "finishing/EncoderRun.h"
 #include "finishing/StoredPath.h"
 #include "journal/JournalRecList.h"
 #include "journal/SoundFileInfo.h"
@@ -43,17 +44,6 @@ bool IsFile(const QString& path) {
     return QFileInfo(path).isFile();
 }
 
-// The command line as the operator would type it, for the event that reports a failure.
-QString CommandInfoText(const QString& program, const QStringList& arguments) {
-    QStringList shown;
-    for (const QString& argument : arguments) {
-        const bool needsQuotes = argument.isEmpty() || argument.contains(u' ') ||
-                                 argument.contains(u'\t') || argument.contains(u'"');
-        shown.append(needsQuotes ? u'"' + argument + u'"' : argument);
-    }
-    return QuotePath(program) + u' ' + shown.join(u' ');
-}
-
 struct TCompression {
     const TCurrentRecord& Record;
     const TEncoder& Encoder;
@@ -71,45 +61,6 @@ double RecordSeconds(const TCurrentRecord& record) {
     return DaysToSeconds(WavFileLength(record.WavFile).value_or(record.Duration()));
 }
 
-QString SignalText(int signal) {
-    const char* name = ::sigabbrev_np(signal);
-    const char* description = ::strsignal(signal);
-    const QString number = QString::number(signal);
-    if (!name)
-        return number;
-    return QStringLiteral("SIG") + QLatin1String(name) + u' ' + u'(' + number +
-           (description ? QStringLiteral(", ") + QString::fromLocal8Bit(description) : QString()) +
-           u')';
-}
-
-// Why a finished run gave no usable record, or nothing when its output is one.
-std::optional<QString> FailureReason(const TRunResult& run, const QString& target, qint64 minimum,
-                                     const TRunOptions& options) {
-    using TEnd = TRunResult::TEnd;
-    switch (run.End) {
-    case TEnd::FailedToStart:
-        return LangFormat(QStringLiteral("EncoderNotStarted"), {run.StartError});
-    case TEnd::Stopped:
-        return LangFormat(
-            QStringLiteral("EncoderTimeout"),
-            {QString::number(options.TimeLimit ? options.TimeLimit->count() / 1000 : 0)});
-    case TEnd::Signalled:
-        return LangFormat(QStringLiteral("EncoderSignal"), {SignalText(run.Signal)});
-    case TEnd::Exited:
-    case TEnd::Cancelled:
-        break;
-    }
-    if (run.ExitCode != 0)
-        return LangFormat(QStringLiteral("EncoderExitCode"), {QString::number(run.ExitCode)});
-    const QFileInfo output(target);
-    if (!output.isFile())
-        return LangText(QStringLiteral("EncoderNoOutput"));
-    if (output.size() < minimum)
-        return LangFormat(QStringLiteral("EncoderOutputShort"),
-                          {QString::number(output.size()), QString::number(minimum)});
-    return std::nullopt;
-}
-
 // Runs the encoder; Compressed when it ended well and its output is plausible, which is then
 // the stored file held by stored. Any other end removes what the encoder left.
 TEncoding Compress(const TCompression& job, std::optional<TStoredPath>& stored) {
@@ -118,48 +69,32 @@ TEncoding Compress(const TCompression& job, std::optional<TStoredPath>& stored) 
         WaitForFile(record.WavFile, job.Limits.FileWait);
     const qint64 minimum = MinimumEncodedSize(RecordSeconds(record), job.Format.Bitrate);
     stored.emplace(job.Encoder.OutputPath(record.DestFolder, record.WavFile));
-    const QString target = stored->Path();
-    const QString program = job.Encoder.ProgramPath();
-    const QStringList arguments =
-        job.Encoder.BuildParams(record.WavFile, target, job.Format.Switch);
-    // A file that turned up under the target's name must not pass for the encoder's output.
-    DeleteFileIfExists(target);
-    // Retention may have removed the day folder as empty while the record ran.
-    EnsureFolderOf(target);
-
-    QElapsedTimer timer; // a span, not a moment: immune to clock changes
-    timer.start();
-    const TRunResult run = RunProgram(program, arguments, job.Run);
-    if (run.End == TRunResult::TEnd::Cancelled) {
-        DeleteFileIfExists(target);
+    // Retention may have removed the day folder as empty while the record ran: RunEncoder
+    // makes it again.
+    const TEncoderRun run = RunEncoder(job.Encoder, job.Format, record.WavFile, stored->Path(),
+                                       minimum, job.Run, job.Limits.FileWait);
+    if (run.Cancelled()) {
         job.Events.WriteEvent(
             TEventKind::Error,
             LangFormat(QStringLiteral("EncoderCancelled"), {QFileInfo(record.WavFile).fileName()}),
             false);
         return TEncoding::Cancelled;
     }
-    if (run.End == TRunResult::TEnd::Exited && run.ExitCode == 0 && !IsFile(target))
-        WaitForFile(target, job.Limits.FileWait);
-
-    const std::optional<QString> failure = FailureReason(run, target, minimum, job.Run);
-    if (!failure) {
-        const double seconds = static_cast<double>(timer.elapsed()) / 1000.0;
-        const double speed = seconds > 0 ? DaysToSeconds(record.Duration()) / seconds : 0.0;
+    if (run.Succeeded()) {
+        const double speed = run.Seconds > 0 ? DaysToSeconds(record.Duration()) / run.Seconds : 0.0;
         job.Events.WriteEvent(
             TEventKind::Info,
             LangFormat(QStringLiteral("EncoderOk"),
-                       {FormatUpToTwoDecimals(seconds), FormatUpToTwoDecimals(speed)}),
+                       {FormatUpToTwoDecimals(run.Seconds), FormatUpToTwoDecimals(speed)}),
             false);
         return TEncoding::Compressed;
     }
-    // Partial output of a failed run is no record; the WAV is stored instead.
-    DeleteFileIfExists(target);
-    job.Events.WriteEvent(TEventKind::Info,
-                          CommandInfoText(program, arguments) + QStringLiteral(" [") +
-                              QString::number(run.Code()) + u']',
-                          false);
+    // The WAV is stored instead; RunEncoder has removed any partial output.
+    job.Events.WriteEvent(
+        TEventKind::Info,
+        run.CommandText() + QStringLiteral(" [") + QString::number(run.Run.Code()) + u']', false);
     job.Events.WriteEvent(TEventKind::Error,
-                          LangText(QStringLiteral("EncoderFailed")) + u' ' + *failure, false);
+                          LangText(QStringLiteral("EncoderFailed")) + u' ' + *run.Failure, false);
     return TEncoding::Failed;
 }
 

@@ -210,6 +210,31 @@ constexpr std::array kBuiltinMessages = {
     // reached (its own words of why), or it runs but has no source to record from.
     TBuiltinMessage{"SoundServerUnreachable", "Нет связи со звуковым сервером (%s)."},
     TBuiltinMessage{"SoundServerNoCaptureDevice", "У звукового сервера нет устройств записи."},
+    // An export's range (from - to) whose end is not after its start.
+    TBuiltinMessage{"ExportRangeEmpty", "Отрезок %s пуст: конец должен быть позже начала."},
+    TBuiltinMessage{"ExportRangeTooLong", "Отрезок %s длиннее 24 часов."},
+    // The export's output file cannot be used (a folder, no name, the extension .inf) or put in
+    // place.
+    TBuiltinMessage{"ExportTargetInvalid", "Недопустимый файл выгрузки: %s."},
+    TBuiltinMessage{"ExportNoSound", "В отрезке %s нет звука: его не покрывает ни одна запись."},
+    TBuiltinMessage{"ExportFormatInvalid", "Формат выгрузки %s не поддерживается."},
+    // A record of the range could not be decoded: its file, the decoder's reason.
+    TBuiltinMessage{"ExportRecordUnreadable",
+                    "Запись %s не читается (%s); её время заполнено тишиной."},
+    // Why the encoder gave no usable file (one of the Encoder... texts), then its command line.
+    TBuiltinMessage{"ExportEncoderFailed", "Сжатие выгрузки не удалось: %s Команда: %s"},
+    // The description of an exported file: its range, then the source files.
+    TBuiltinMessage{"ExportDescription", "Выгрузка %s из записей: %s"},
+    TBuiltinMessage{"ExportGap", "Нет записи с %s по %s: вставлена тишина."},
+    // Export from the command line.
+    TBuiltinMessage{"ExportPresetUnknown", "Формат сжатия \"%s\" не найден в списке кодировщиков."},
+    TBuiltinMessage{"ExportBadMoment",
+                    "Неверные дата и время \"%s\": нужен вид гггг-мм-ддTчч:мм:сс."},
+    TBuiltinMessage{"ExportUsage",
+                    "Использование: auravox [/Data=ПАПКА] --export С ПО ФАЙЛ [--format ФОРМАТ]"},
+    // The export's output file.
+    TBuiltinMessage{"ExportDone", "Выгружено: %s"},
+    TBuiltinMessage{"ExportCancelled", "Выгрузка прервана, файл не создан."},
 };
 
 } // namespace

@@ -39,6 +39,7 @@ int TCommandLine::DelayMs() const {
 QString TCommandLine::HelpText() {
     return QStringLiteral(
         "Usage: auravox [/Data=FOLDER] [/Delay=MS] [--headless]\n"
+        "       auravox [/Data=FOLDER] --export FROM TO FILE [--format PRESET]\n"
         "\n"
         "Records a sound input around the clock into a day-folder archive.\n"
         "\n"
@@ -50,6 +51,10 @@ QString TCommandLine::HelpText() {
         "  --headless    run without a window (also when there is no display): events\n"
         "                go to stderr, records start whenever the schedule wants one,\n"
         "                SIGHUP reloads the settings, SIGTERM closes in order\n"
+        "  --export FROM TO FILE\n"
+        "                write the archive's sound from FROM to TO (local date-times\n"
+        "                yyyy-mm-ddThh:nn:ss, at most 24 hours apart) into FILE: WAV,\n"
+        "                or compressed with --format PRESET of the encoder list\n"
         "  --help        print this text and exit\n");
 }
 
