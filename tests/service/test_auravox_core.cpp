@@ -1,0 +1,185 @@
+#include "CoreFixture.h"
+
+#include "files/FileReplacing.h"
+#include "language/Lang.h"
+#include "settings/IniFile32.h"
+
+#include <QDirIterator>
+
+#include <cerrno>
+
+namespace {
+
+using namespace av;
+
+QStringList FilesBelow(const QString& folder, const QString& pattern) {
+    QStringList files;
+    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    return files;
+}
+
+QString IniValue(const QByteArray& ini, const char* key) {
+    for (const QByteArray& line : ini.split('\n')) {
+        if (line.startsWith(QByteArray(key) + '='))
+            return QString::fromUtf8(line.mid(qstrlen(key) + 1)).trimmed();
+    }
+    return {};
+}
+
+// --- A whole run without a window ---
+
+TEST_F(TCoreTest, AScheduledRecordIsMadeStoredAndClosedInOrder) {
+    WriteIni(QStringLiteral("AuravoxSet.ini"), "[Auravox]\r\nMP3Check_Checked=False\r\n");
+    WriteIni(QStringLiteral("StartTimes.ini"), "09:30:05\r\n");
+    WriteIni(QStringLiteral("StopTimes.ini"), "09:30:15\r\n");
+    Launch();
+    EXPECT_FALSE(Core->IsRecording()) << "nothing is due before the start time";
+
+    Record(8);
+    ASSERT_TRUE(Core->IsRecording()) << "the start time passed";
+    Record(10);
+    EXPECT_FALSE(Core->IsRecording()) << "the stop time passed";
+    ASSERT_TRUE(WaitFor([this] { return Core->Journal().Count() == 1; }));
+    const QStringList stored =
+        FilesBelow(Core->Settings().StorageFolder(), QStringLiteral("*.wav"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored[0].endsWith(QStringLiteral("20261213-093005.wav")))
+        << stored[0].toStdString();
+    EXPECT_EQ(FilesBelow(Core->Settings().StorageFolder(), QStringLiteral("*.inf")).size(), 1);
+
+    Core->RequestClose(TCloseCause::Signal);
+    ASSERT_TRUE(WaitFor([this] { return ClosedCount == 1; }));
+    const QList<TEventKind> kinds = DayKinds();
+    ASSERT_GE(kinds.size(), 4);
+    EXPECT_EQ(kinds.first(), TEventKind::ProgStart);
+    EXPECT_TRUE(kinds.contains(TEventKind::BlockStart));
+    EXPECT_LT(kinds.indexOf(TEventKind::BlockStart), kinds.indexOf(TEventKind::BlockStop));
+    EXPECT_EQ(kinds.last(), TEventKind::ProgStop);
+    EXPECT_TRUE(Prompter->Texts.isEmpty());
+    EXPECT_TRUE(FilesBelow(Core->Settings().RecordTempFolder(), QStringLiteral("*.wav")).isEmpty());
+}
+
+// --- A close asked for while the program starts ---
+
+enum class TCloseStage { BeforeLaunch, WhileLoading, RightAfterStart };
+
+class HeldCloseTest : public TCoreTest, public ::testing::WithParamInterface<TCloseStage> {};
+
+TEST_P(HeldCloseTest, TheOperatorsSettingsStayAndTheLogReadsStartThenStop) {
+    const QByteArray settings = "[Auravox]\r\nAutoRecord_Checked=True\r\nDaysCount_Value=33\r\n"
+                                "MP3Check_Checked=False\r\n";
+    WriteIni(QStringLiteral("AuravoxSet.ini"), settings);
+    std::function<void()> started;
+    switch (GetParam()) {
+    case TCloseStage::BeforeLaunch:
+        Core->RequestClose(TCloseCause::Signal);
+        break;
+    case TCloseStage::WhileLoading: {
+        TCoreViewHooks hooks;
+        hooks.LoadView = [this](const TIniFile32&, TSettingsDamage&) {
+            Core->RequestClose(TCloseCause::Signal);
+        };
+        Core->SetViewHooks(std::move(hooks));
+        break;
+    }
+    case TCloseStage::RightAfterStart:
+        // Before the start-up job's main part, which would start the record.
+        started = [this] { Core->RequestClose(TCloseCause::Signal); };
+        break;
+    }
+    Launch(started);
+    ASSERT_TRUE(WaitFor([this] { return ClosedCount == 1; }));
+    Clock->AdvanceSeconds(2);
+    Spin(300);
+
+    EXPECT_EQ(ClosedCount, 1);
+    EXPECT_FALSE(Core->IsRecording()) << "nothing starts a record once closing began";
+    const QByteArray kept = ReadIni(QStringLiteral("AuravoxSet.ini"));
+    EXPECT_EQ(IniValue(kept, "AutoRecord_Checked"), QStringLiteral("True"));
+    EXPECT_EQ(IniValue(kept, "DaysCount_Value"), QStringLiteral("33"));
+    const QList<TEventLine> events = DayEvents();
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].Kind, TEventKind::ProgStart);
+    EXPECT_EQ(events[1].Kind, TEventKind::ProgStop);
+    EXPECT_EQ(events[1].Text, LangFormat(QStringLiteral("ProgramStop"),
+                                         {QStringLiteral("0"), QStringLiteral("00:00:00")}));
+    EXPECT_TRUE(FilesBelow(Data.Path(), QStringLiteral("*.wav")).isEmpty());
+    EXPECT_TRUE(Prompter->Texts.isEmpty());
+    // Further requests change nothing.
+    Core->RequestClose(TCloseCause::Signal);
+    Spin(50);
+    EXPECT_EQ(ClosedCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, HeldCloseTest,
+                         ::testing::Values(TCloseStage::BeforeLaunch, TCloseStage::WhileLoading,
+                                           TCloseStage::RightAfterStart));
+
+TEST_F(TCoreTest, AnOperatorsCloseDuringTheStartIsHeldToo) {
+    WriteIni(QStringLiteral("AuravoxSet.ini"), "[Auravox]\r\nDaysCount_Value=21\r\n");
+    Core->RequestClose(TCloseCause::Operator);
+    EXPECT_TRUE(Core->CloseRequested());
+    EXPECT_FALSE(Core->Closing());
+    Launch();
+    ASSERT_TRUE(WaitFor([this] { return ClosedCount == 1; }));
+    EXPECT_EQ(IniValue(ReadIni(QStringLiteral("AuravoxSet.ini")), "DaysCount_Value"),
+              QStringLiteral("21"));
+}
+
+// --- Closing by a signal asks nobody ---
+
+TEST_F(TCoreTest, ASignalsCloseWithAnUnwritableSettingsFileReportsAndEnds) {
+    WriteIni(QStringLiteral("AuravoxSet.ini"), "[Auravox]\r\nMP3Check_Checked=False\r\n");
+    Launch();
+    Core->Recorder().StartRecording(false);
+    ASSERT_TRUE(Core->IsRecording());
+    Record(2);
+    {
+        const QString settingsFile = Core->Settings().SettingsFile;
+        const TWriteFailureInjection full(
+            ENOSPC, [settingsFile](const QString& path) { return path == settingsFile; });
+        Core->RequestClose(TCloseCause::Signal);
+        ASSERT_TRUE(WaitFor([this] { return ClosedCount == 1; }));
+    }
+    EXPECT_TRUE(Prompter->Texts.isEmpty()) << Prompter->Texts.join(u'|').toStdString();
+    const QList<TEventLine> events = DayEvents();
+    const auto reported = std::find_if(events.cbegin(), events.cend(), [](const TEventLine& e) {
+        return e.Kind == TEventKind::Error &&
+               e.Text.startsWith(LangText(QStringLiteral("SaveSettingsError")));
+    });
+    EXPECT_NE(reported, events.cend()) << "the message became an Error event";
+    EXPECT_EQ(events.last().Kind, TEventKind::ProgStop);
+    ASSERT_TRUE(WaitFor([this] { return Core->Journal().Count() == 1; }))
+        << "the record was stored";
+}
+
+// --- Reload ---
+
+TEST_F(TCoreTest, AReloadTakesTheNewListsAndLetsTheRecordGoOn) {
+    WriteIni(QStringLiteral("AuravoxSet.ini"), "[Auravox]\r\nMP3Check_Checked=False\r\n");
+    WriteIni(QStringLiteral("StartTimes.ini"), "09:00:00\r\n");
+    Launch();
+    Core->Recorder().StartRecording(false);
+    ASSERT_TRUE(Core->IsRecording());
+    EXPECT_FALSE(Core->Recorder().NextStopText().contains(QStringLiteral("09:31:00")));
+
+    WriteIni(QStringLiteral("StopTimes.ini"), "09:31:00\r\n");
+    WriteIni(QStringLiteral("AuravoxSet.ini"),
+             "[Auravox]\r\nMP3Check_Checked=False\r\nDaysCount_Value=12\r\n");
+    Core->ReloadSettings();
+    EXPECT_TRUE(Core->IsRecording()) << "a running record goes on";
+    EXPECT_TRUE(Core->Recorder().NextStopText().contains(QStringLiteral("09:31:00")))
+        << Core->Recorder().NextStopText().toStdString();
+    EXPECT_EQ(Core->Options().DaysCount_Value(), 12);
+    Spin(100);
+    const QList<TEventLine> events = DayEvents();
+    EXPECT_TRUE(std::any_of(events.cbegin(), events.cend(), [](const TEventLine& e) {
+        return e.Kind == TEventKind::Info && e.Text == LangText(QStringLiteral("SettingsReloaded"));
+    }));
+    Record(61);
+    EXPECT_FALSE(Core->IsRecording()) << "the new stop time ended the record";
+}
+
+} // namespace
