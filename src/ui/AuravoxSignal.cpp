@@ -36,12 +36,16 @@ void TAuravox::ShowLevels(double left, double right) {
 
 void TAuravox::ShowSignalState(const TSignalPanelView& view) {
     QLabel* panel = FTopBar->NoSignalPanel();
-    panel->setText(view.Caption);
-    panel->setStyleSheet(view.Alarm
-                             ? QStringLiteral("background-color: #%1; color: #%2;")
-                                   .arg(TSignalPanelView::AlarmColor, 6, 16, QLatin1Char('0'))
-                                   .arg(TSignalPanelView::AlarmFontColor, 6, 16, QLatin1Char('0'))
-                             : QString());
+    const QString style =
+        view.Alarm ? QStringLiteral("background-color: #%1; color: #%2;")
+                         .arg(TSignalPanelView::AlarmColor, 6, 16, QLatin1Char('0'))
+                         .arg(TSignalPanelView::AlarmFontColor, 6, 16, QLatin1Char('0'))
+                   : QString();
+    // Once a second: a style sheet set again restyles the panel even when nothing changed.
+    if (panel->text() != view.Caption)
+        panel->setText(view.Caption);
+    if (panel->styleSheet() != style)
+        panel->setStyleSheet(style);
 }
 
 } // namespace av

@@ -78,7 +78,6 @@ protected:
 TEST_F(JobsTest, WorkerPartOnItsThreadMainPartOnTheMainThread) {
     std::atomic<QThread*> workerThread{nullptr};
     std::atomic<QThread*> mainPartThread{nullptr};
-    std::atomic<bool> workerSawMainDone{false};
     std::atomic<bool> mainDone{false};
     std::atomic<bool> done{false};
     TLoggerThread::Start(
@@ -105,18 +104,26 @@ TEST_F(JobsTest, WorkerPartOnItsThreadMainPartOnTheMainThread) {
             slowDone = true;
         },
         {});
+    // A synchronized call: its thread waits until the main thread has run the callback.
+    TRunningJobs running;
+    std::atomic<int> threadsDuringCallback{-1};
+    std::atomic<QThread*> callbackThread{nullptr};
     TSys_ExecuteInThread(
         20, &Main,
         [&] {
-            workerSawMainDone = mainDone.load();
+            threadsDuringCallback = running.Count();
+            callbackThread = QThread::currentThread();
             done = true;
         },
-        true);
+        true, {}, &running);
 
     ASSERT_TRUE(WaitFor([&] { return done.load() && mainDone.load() && slowDone.load(); }));
     EXPECT_NE(workerThread.load(), QThread::currentThread());
     EXPECT_EQ(mainPartThread.load(), QThread::currentThread());
     EXPECT_FALSE(skippedMainRan.load());
+    EXPECT_EQ(callbackThread.load(), QThread::currentThread());
+    EXPECT_EQ(threadsDuringCallback.load(), 1) << "the thread waited for its callback";
+    ASSERT_TRUE(WaitFor([&] { return running.Count() == 0; }));
 }
 
 TEST_F(JobsTest, ErrorsGoToTheReportAndOtherJobsGoOn) {

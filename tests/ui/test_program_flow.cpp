@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QSystemTrayIcon>
 #include <QTreeWidget>
 
 #include <csignal>
@@ -166,3 +167,21 @@ TEST_F(ProgramFlowTest, TerminationSignalRunsTheClosingOrder) {
     EXPECT_EQ(DayFile().last().Kind, TEventKind::ProgStop);
     EXPECT_TRUE(Prompter->Texts.isEmpty()) << Prompter->Texts.join(u"|").toStdString();
 }
+
+namespace {
+
+TEST_F(ProgramFlowTest, TrayModeStillShowsTheWindowAndWithoutATrayKeepsTheTaskbarButton) {
+    QDir().mkpath(FWindow->Settings().IniFolder);
+    QFile settings(FWindow->Settings().SettingsFile);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Auravox]\r\nProgIcon_ItemIndex=1\r\n");
+    settings.close();
+    Launch();
+    EXPECT_EQ(Options().ProgIcon_ItemIndex(), 1);
+    EXPECT_TRUE(FWindow->isVisible()) << "only the taskbar button is hidden in tray mode";
+    // A window without a taskbar button and without a tray icon could never be reached.
+    EXPECT_EQ(FWindow->windowFlags().testFlag(Qt::Tool),
+              QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+} // namespace

@@ -68,7 +68,10 @@ TEST_F(RecordToJournalTest, TheStartupJobLeavesTheRunningRecordAlone) {
                       Qt::LeftButton);
     ASSERT_TRUE(Window->IsRecording());
     Record(1000);
+    // With auto-record on, the late job does ask the recorder to start.
+    Window->Options().SetAutoRecord_Checked(true);
     Window->RunStartupJob();
+    EXPECT_TRUE(Window->IsRecording());
     Record(1000);
     QTest::mouseClick(Window->findChild<QPushButton*>(QStringLiteral("Button_StopRecord")),
                       Qt::LeftButton);
