@@ -110,7 +110,9 @@ void TAuravoxCore::RunStartupJob() {
     // Closing may have begun while the job waited for the main thread.
     if (FClosing)
         return;
-    if (Options().AutoRecord_Checked() || (FStartWhenDue && RecordingDueNow()))
+    // The job may run late on a busy machine: a record started meanwhile is left alone.
+    const bool idle = !IsRecording() && !FRecorder->IsResuming();
+    if (idle && (Options().AutoRecord_Checked() || (FStartWhenDue && RecordingDueNow())))
         FRecorder->StartRecording(true);
     StartJob(TJobKind::Retention);
     Q_EMIT StartupJobDone();

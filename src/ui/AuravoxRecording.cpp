@@ -104,9 +104,13 @@ void TAuravox::FillDeviceList() {
         list->clear();
         for (const TDSDevice& device : Recorder().Capture().Devices())
             list->addItem(device.Name);
+        // The index set below is then always a change the options hear of.
+        list->setCurrentIndex(-1);
     }
-    // The recorder's choice: the stored device by its name, wherever the list now has it.
-    list->setCurrentIndex(Recorder().ChosenDeviceIndex());
+    // The recorder's choice: the stored device by its name, wherever the list now has it; with
+    // none yet, the first device.
+    const int chosen = Recorder().ChosenDeviceIndex();
+    list->setCurrentIndex(chosen >= 0 ? chosen : (list->count() > 0 ? 0 : -1));
 }
 
 } // namespace av
