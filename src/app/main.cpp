@@ -41,7 +41,9 @@ int RunHeadless(char* argv[]) {
         return EXIT_FAILURE;
     }
     self.resize(static_cast<std::size_t>(length));
-    const std::string headless = self.substr(0, self.rfind('/') + 1) + "auravoxd";
+    std::string headless = self.substr(0, self.rfind('/') + 1) + "auravoxd";
+    // Its own name first, so that ps and the journal show which program runs.
+    argv[0] = headless.data();
     ::execv(headless.c_str(), argv);
     std::fprintf(stderr, "auravox: cannot start the headless recorder %s: %s\n", headless.c_str(),
                  std::strerror(errno));
