@@ -1,5 +1,6 @@
 #include "app/ExportCommand.h"
 
+#include "audio/export/ArchiveExport.h"
 #include "audio/export/RangeExport.h"
 #include "audio/export/RangeRecords.h"
 #include "audio/recording/CaptureFormat.h"
@@ -94,30 +95,6 @@ void LoadProgramLanguage(const TSettings& settings) {
                              MessageTable());
 }
 
-// The recording format of the options, or nothing when they hold no valid one.
-std::optional<TWaveFormatRecord> RecordingFormat(const TOptions& options) {
-    try {
-        const TCaptureSettings capture = CaptureSettingsOf(options);
-        return PcmWaveFormat(static_cast<quint32>(capture.SamplesPerSec),
-                             static_cast<quint16>(capture.BitsPerSample),
-                             static_cast<quint16>(capture.Channels));
-    } catch (const EAuravoxError&) {
-        return std::nullopt;
-    }
-}
-
-// The first encoder of the list with a preset of that name, and the preset.
-std::optional<std::pair<const TEncoder*, const TEncoderFormat*>>
-FindPreset(const TEncoderList& encoders, const QString& name) {
-    for (const TEncoder& encoder : encoders) {
-        for (const TEncoderFormat& format : encoder.Formats) {
-            if (format.Format.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-                return std::make_pair(&encoder, &format);
-        }
-    }
-    return std::nullopt;
-}
-
 // Set by SIGINT and SIGTERM while an export runs: the export stops and leaves no file.
 std::atomic<bool> Interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
@@ -177,11 +154,11 @@ int Export(TSettingsSources sources, const std::function<void(const QString&)>& 
     request.From = *from;
     request.To = *to;
     request.TargetFile = parsed->File;
-    request.Format = RecordingFormat(options);
+    request.Format = RecordingWaveFormat(options);
     TEncoderList encoders;
     if (parsed->Preset) {
         encoders.LoadFromFile(settings.EncodersFile);
-        const auto preset = FindPreset(encoders, *parsed->Preset);
+        const auto preset = FindEncoderPreset(encoders, *parsed->Preset);
         if (!preset) {
             print(LangFormat(QStringLiteral("ExportPresetUnknown"), {*parsed->Preset}));
             return ExitBadArguments;

@@ -104,10 +104,10 @@ int main(int argc, char* argv[]) {
     window.reset();
     if (restart) {
         // The same options again (the data folder above all), and "restart".
-        QStringList arguments = QCoreApplication::arguments().mid(1);
-        arguments.removeAll(QStringLiteral("restart"));
-        arguments.append(QStringLiteral("restart"));
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+        QStringList restartArguments = QCoreApplication::arguments().mid(1);
+        restartArguments.removeAll(QStringLiteral("restart"));
+        restartArguments.append(QStringLiteral("restart"));
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), restartArguments);
     }
     return code;
 }

@@ -1,6 +1,6 @@
 #include "service/AuravoxCore.h"
 
-#include "service/JournalLoad.h"
+#include "service/ProbedLength.h"
 
 #include "app/ErrorLog.h"
 #include "app/TerminationSignals.h"
@@ -23,7 +23,8 @@ namespace av {
 TAuravoxCore::TAuravoxCore(TSettingsSources sources, std::unique_ptr<TCaptureBackend> backend,
                            QObject* parent)
     : QObject(parent), FSettings(std::make_unique<TSettings>(std::move(sources))),
-      FOptions(new TOptions(this)), FPrompter(std::make_unique<TPrompterProxy>()) {
+      FOptions(new TOptions(this)), FPrompter(std::make_unique<TPrompterProxy>()),
+      FSoundLength(ProbedSoundLength) {
     // The folder options show the settings' folders until stored ones are loaded.
     FOptions->SetDirEdit_Text(Settings().StorageFolder());
     FOptions->SetTmpDirEdit_Text(Settings().RecordTempFolder());
@@ -87,7 +88,7 @@ void TAuravoxCore::ChangeFolder(bool storage, const QString& folder) {
 
 void TAuravoxCore::LoadJournal() {
     const QList<TJournalLoadReport> reports =
-        LoadStoredJournal(FJournal, Settings().StorageFolder());
+        FJournal.LoadFromFolder(Settings().StorageFolder(), FSoundLength);
     for (const TJournalLoadReport& report : reports)
         ReportErrorEvent(LangFormat(QStringLiteral("DescriptionDamaged"), {report.KeptAs}));
 }

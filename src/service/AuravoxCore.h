@@ -83,6 +83,9 @@ public:
     const TEncoderList& EncoderList() const { return FEncoderList; }
     TPrompterProxy& Prompter() { return *FPrompter; }
     void SetViewHooks(TCoreViewHooks hooks) { FView = std::move(hooks); }
+    // How the journal measures a compressed file that has no usable description file; ffprobe
+    // by default (a process that plays records has FFmpeg's decoder at hand instead).
+    void SetSoundLengthReader(TSoundLengthReader reader) { FSoundLength = std::move(reader); }
     // How the process ends when loading the settings failed and nobody wants to go on (tests
     // replace it).
     void SetExitHandler(std::function<void(int)> handler) { FExit = std::move(handler); }
@@ -230,6 +233,7 @@ private:
     std::unique_ptr<TPrompterProxy> FPrompter;
     std::unique_ptr<TEventLog> FEventLog;
     TCoreViewHooks FView;
+    TSoundLengthReader FSoundLength;
     QTimer* FRecTimer = nullptr;  // 100 ms: starts and stops records by the schedule
     QTimer* FShowTimer = nullptr; // 1000 ms: signal state, periodic jobs, status
     TTimerSwitch FRetentionSwitch{600000};

@@ -1,6 +1,7 @@
 #include "ui/Auravox.h"
 
 #include "audio/monitor/LptOutputs.h"
+#include "audio/playback/FileDuration.h"
 #include "language/Lang.h"
 #include "time/Clock.h"
 #include "ui/dialogs/MessageDialog.h"
@@ -67,11 +68,13 @@ TAuravox::TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> ba
     BindOptions();
 
     FCore->Prompter().SetTarget(std::make_unique<TDialogPrompter>(this));
+    FCore->SetSoundLengthReader(DecodedSoundLength);
     FPlayTimer = new QTimer(this);
     FPlayTimer->setObjectName(QStringLiteral("PlayTimer"));
     FPlayTimer->setInterval(100);
     CreateJournalPart();
     CreatePlaybackPart();
+    CreateExportPart();
     CreateSignalPanel();
     ConnectRecordControls();
     CreateScheduleEditors();

@@ -18,6 +18,7 @@ namespace av {
 class TIniFile32;
 class TLanguage;
 class TLanguages;
+class TExportDialog;
 class TPlaybackController;
 class TIndicatorArea;
 class TOptionBinder;
@@ -113,6 +114,9 @@ public:
     void SetCloseEncoderWait(std::chrono::milliseconds wait) { FCore->SetCloseEncoderWait(wait); }
     TDateTime ProgramStartTime() const { return FCore->ProgramStartTime(); }
 
+    // The export dialog of the journal page, prefilled from the selected records; not shown.
+    TExportDialog* MakeExportDialog();
+
     TPrompter& Prompter() { return FCore->Prompter(); }
     // Replaces the dialogs (tests answer questions without a person).
     void SetPrompter(std::unique_ptr<TPrompter> prompter) {
@@ -146,6 +150,9 @@ private:
     // The journal page and the player, its keys, and the playing record for the deleters.
     void CreateJournalPart();
     void CreatePlaybackPart();
+    // The journal page's export button and its dialog.
+    void CreateExportPart();
+    void ShowExportDialog();
     void UpdateRecordInfo();
     void UpdateSaveInfo();
     // Fills EncoderBox from the core's encoder list; EncoderBoxChange refills FormatBox.

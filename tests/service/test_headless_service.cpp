@@ -2,7 +2,10 @@
 
 #include "service/EventPrompter.h"
 #include "service/HeadlessService.h"
+#include "service/ProbedLength.h"
+#include "time/TimeFunctions.h"
 
+#include <QProcess>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -92,6 +95,29 @@ TEST_F(HeadlessServiceTest, OutsideTheScheduleNothingStartsUntilTheStartTime) {
     EXPECT_FALSE(Core->IsRecording()) << "the stop time came after the last start";
     Record(4);
     EXPECT_TRUE(Core->IsRecording());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProbedLengthTest, FfprobeMeasuresACompressedFileAndNothingElse) {
+    avtest::TTempFolder folder;
+    const QString mp3 = folder.Path() + QStringLiteral("tone.mp3");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:duration=3"), mp3});
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0)
+        << "ffmpeg is needed for this test (scripts/setup.sh installs it)";
+    const std::optional<TDateTime> length = ProbedSoundLength(mp3);
+    ASSERT_TRUE(length.has_value());
+    EXPECT_NEAR(DaysToSeconds(*length), 3.0, 0.1);
+
+    const QString text = folder.Write(QStringLiteral("notes.mp3"), "not a sound file");
+    EXPECT_FALSE(ProbedSoundLength(text).has_value());
+    EXPECT_FALSE(ProbedSoundLength(folder.Path() + QStringLiteral("missing.mp3")).has_value());
 }
 
 } // namespace

@@ -60,4 +60,11 @@ double FileDuration(const QString& fileName) {
     return seconds;
 }
 
+std::optional<TDateTime> DecodedSoundLength(const QString& fileName) {
+    const double seconds = FileDuration(fileName);
+    if (seconds > 0)
+        return seconds / 86400.0;
+    return std::nullopt;
+}
+
 } // namespace av

@@ -235,6 +235,8 @@ constexpr std::array kBuiltinMessages = {
     // The export's output file.
     TBuiltinMessage{"ExportDone", "Выгружено: %s"},
     TBuiltinMessage{"ExportCancelled", "Выгрузка прервана, файл не создан."},
+    // The export dialog's button that closes it (while an export runs it says "Cancel").
+    TBuiltinMessage{"ExportClose", "Закрыть"},
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "ui/journal/JournalPageController.h"
 
 #include "app/Prompt.h"
-#include "service/JournalLoad.h"
+#include "audio/playback/FileDuration.h"
 #include "eventlog/EventLog.h"
 #include "journal/JournalPage.h"
 #include "language/Lang.h"
@@ -82,8 +82,9 @@ TJournalPageController::TJournalPageController(QWidget* root, TJournalRecList& j
 }
 
 void TJournalPageController::LoadJournal() {
+    // The core cannot read compressed files; the player's decoder tells their length.
     const QList<TJournalLoadReport> reports =
-        LoadStoredJournal(FJournal, FSettings.StorageFolder());
+        FJournal.LoadFromFolder(FSettings.StorageFolder(), DecodedSoundLength);
     try {
         for (const TJournalLoadReport& report : reports)
             FEventLog.WriteEvent(TEventKind::Error,

@@ -58,6 +58,9 @@ QLayout* CreatePlayerBar(QWidget* page) {
                          QStringLiteral("Воспроизвести запись по времени\n[ F3 ]"), page));
     bar->addWidget(MakePlayerButton(QStringLiteral("Button_DeleteRecord"), QStyle::SP_TrashIcon,
                                     QStringLiteral("Удалить файл\nКлавиша [ Del ]"), page));
+    bar->addWidget(MakePlayerButton(QStringLiteral("Button_Export"), QStyle::SP_DialogSaveButton,
+                                    QStringLiteral("Выгрузить отрезок времени в один файл"),
+                                    page));
 
     const std::pair<const char*, const char*> panels[] = {
         {"Panel_PlayInfo_Date", nullptr},

@@ -1,0 +1,58 @@
+#include "audio/export/ArchiveExport.h"
+
+#include "Errors.h"
+#include "audio/export/RangeRecords.h"
+#include "audio/recording/CaptureFormat.h"
+#include "encoders/EncoderList.h"
+#include "language/Lang.h"
+#include "options/Options.h"
+
+namespace av {
+
+std::optional<std::pair<const TEncoder*, const TEncoderFormat*>>
+FindEncoderPreset(const TEncoderList& encoders, const QString& name) {
+    for (const TEncoder& encoder : encoders) {
+        for (const TEncoderFormat& format : encoder.Formats) {
+            if (format.Format.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                return std::make_pair(&encoder, &format);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TWaveFormatRecord> RecordingWaveFormat(const TOptions& options) {
+    try {
+        const TCaptureSettings capture = CaptureSettingsOf(options);
+        return PcmWaveFormat(static_cast<quint32>(capture.SamplesPerSec),
+                             static_cast<quint16>(capture.BitsPerSample),
+                             static_cast<quint16>(capture.Channels));
+    } catch (const EAuravoxError&) {
+        return std::nullopt;
+    }
+}
+
+TRangeExportResult ExportArchiveRange(const TSettings& settings, const TOptions& options,
+                                      const TEncoderList& encoders,
+                                      const TArchiveExportRequest& request,
+                                      const TExportProgress& progress,
+                                      const std::atomic<bool>* cancel) {
+    TRangeExportRequest range;
+    range.From = request.From;
+    range.To = request.To;
+    range.TargetFile = request.TargetFile;
+    range.Format = RecordingWaveFormat(options);
+    if (!request.Preset.trimmed().isEmpty()) {
+        const auto preset = FindEncoderPreset(encoders, request.Preset);
+        if (!preset)
+            throw EExportError(LangFormat(QStringLiteral("ExportPresetUnknown"), {request.Preset}));
+        range.Encoder = preset->first;
+        range.Preset = preset->second;
+    }
+    CheckExportRange(range.From, range.To);
+    TRangeExport exporter(LoadRangeRecords(settings, range.From, range.To));
+    exporter.SetProgress(progress);
+    exporter.SetCancelFlag(cancel);
+    return exporter.Run(range);
+}
+
+} // namespace av

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "audio/export/RangeExport.h"
+
+#include <atomic>
+
+namespace av {
+
+class TEncoderList;
+class TOptions;
+class TSettings;
+
+// An export of the program's own archive, as the window, the web front end and the command
+// line ask for it.
+struct TArchiveExportRequest {
+    TDateTime From = 0;
+    TDateTime To = 0;
+    QString TargetFile;
+    // A preset ("Format") of the encoder list, letter case ignored, the first encoder that has
+    // it; empty: a WAV file.
+    QString Preset;
+};
+
+// The first encoder of the list with a preset of that name, and the preset; none when no
+// encoder has it.
+std::optional<std::pair<const TEncoder*, const TEncoderFormat*>>
+FindEncoderPreset(const TEncoderList& encoders, const QString& name);
+
+// The recording format of the options, or none when they hold no valid one.
+std::optional<TWaveFormatRecord> RecordingWaveFormat(const TOptions& options);
+
+// Loads the records of the range from the storage folder and exports them in the recording
+// format, compressed with the preset when one is named. Raises EExportError for a range or
+// preset that cannot be used and for a range without sound, EInOutError when the output
+// cannot be written. Any thread; the encoder list must not change meanwhile.
+TRangeExportResult ExportArchiveRange(const TSettings& settings, const TOptions& options,
+                                      const TEncoderList& encoders,
+                                      const TArchiveExportRequest& request,
+                                      const TExportProgress& progress = {},
+                                      const std::atomic<bool>* cancel = nullptr);
+
+} // namespace av
