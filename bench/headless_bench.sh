@@ -110,6 +110,16 @@ peak_rss_mb() {
     awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"
 }
 
+# Where the resident memory is: anonymous (heap, stacks) and file-backed (mostly the shared
+# libraries' pages), in MB, and how many shared libraries are mapped.
+memory_split() {
+    local anon file libs
+    anon="$(awk '/^RssAnon:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status")"
+    file="$(awk '/^RssFile:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status")"
+    libs="$(awk '$6 ~ /\.so/ { print $6 }' "/proc/$1/maps" | sort -u | wc -l)"
+    echo "$anon $file $libs"
+}
+
 # The threads of a process, busiest first: CPU seconds and wake-ups (context switches) per
 # second of its life so far.
 thread_report() {
@@ -226,11 +236,12 @@ while [ "$REMAINING" -gt 0 ]; do
     check_alive
 done
 
-declare -A CPU_END END_AT RSS THREADS
+declare -A CPU_END END_AT RSS MEMORY THREADS
 for name in "${NAMES[@]}"; do
     CPU_END[$name]="$(cpu_seconds "${PID[$name]}")"
     END_AT[$name]="$(now)"
     RSS[$name]="$(peak_rss_mb "${PID[$name]}")"
+    MEMORY[$name]="$(memory_split "${PID[$name]}")"
     THREADS[$name]="$(thread_report "${PID[$name]}" \
         "$(awk -v a="${STARTED[$name]}" -v b="${END_AT[$name]}" 'BEGIN { print b - a }')")"
 done
@@ -289,6 +300,15 @@ for name in "${NAMES[@]}"; do
         "${FILES[$name]}" "${SOUND[$name]}" "${STATUS[$name]}"
 done
 echo "(CPU s/h: CPU seconds per recorded hour, start included; steady: after the first $WARMUP s)"
+
+echo
+echo "Resident memory at the end, MB:"
+printf '%-9s %8s %8s %6s\n' recorder anon file "libs"
+for name in "${NAMES[@]}"; do
+    # shellcheck disable=SC2086 # three numbers
+    printf '%-9s %8s %8s %6s\n' "$name" ${MEMORY[$name]}
+done
+echo "(file: pages of mapped files, mostly shared libraries; libs: shared libraries mapped)"
 
 echo
 echo "Threads, CPU seconds at the end:"
