@@ -6,6 +6,7 @@
 #include "language/LanguageFiles.h"
 #include "settings/IniFile32.h"
 #include "ui/dialogs/ErrorReportForm.h"
+#include "ui/journal/ExportDialog.h"
 #include "ui/journal/TimeSelect.h"
 #include "ui/language/Language.h"
 #include "ui/schedule/LogBlockForm.h"
@@ -40,7 +41,8 @@ const QString LineSeparator = QStringLiteral(" ## ");
 
 // The sections the windows read (each window its own) and the messages section.
 const QStringList WindowSections = {QStringLiteral("Auravox"), QStringLiteral("LogBlockForm"),
-                                    QStringLiteral("TimeSelect"), QStringLiteral("Exception")};
+                                    QStringLiteral("TimeSelect"), QStringLiteral("Exception"),
+                                    QStringLiteral("ExportDialog")};
 const QString MessagesSection = QStringLiteral("Messages");
 
 bool HasCyrillic(const QString& text) {
@@ -254,6 +256,9 @@ TEST_F(ShippedLanguageTest, EveryEntryOfTheOtherWindowsReachesAControlThatTakesI
     const auto errorForm =
         std::make_unique<TErrorReportForm>(QStringLiteral("Disk full"), QStringLiteral("details"));
     CheckWindowSection(errorForm.get(), QStringLiteral("Exception"), errorForm->objectName());
+    TExportDialog exportDialog(FWindow->Settings(), FWindow->Options(),
+                               FWindow->Core().EncoderList());
+    CheckWindowSection(&exportDialog, QStringLiteral("ExportDialog"), exportDialog.objectName());
 }
 
 TEST_F(ShippedLanguageTest, EveryMessageIsABuiltInKeyWithItsPlaceholders) {
@@ -340,4 +345,7 @@ TEST_F(ShippedLanguageChoiceTest, TheOtherWindowsOpenedAfterTheChoiceShowNoRussi
     const auto errorForm =
         std::make_unique<TErrorReportForm>(QStringLiteral("Disk full"), QStringLiteral("details"));
     EXPECT_EQ(captions.Russian(errorForm.get()), QStringList());
+    TExportDialog exportDialog(FWindow->Settings(), FWindow->Options(),
+                               FWindow->Core().EncoderList());
+    EXPECT_EQ(captions.Russian(&exportDialog), QStringList());
 }
