@@ -1,5 +1,7 @@
 #include "encoders/EncoderList.h"
 
+#include "files/TextFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -7,18 +9,6 @@
 namespace av {
 
 namespace {
-
-QStringList SplitLines(const QByteArray& bytes) {
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = QString::fromUtf8(data).split(lineEnd);
-    // A final line end closes the last line; it opens no further one.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 bool KeyIs(const QString& key, const char* name) {
     return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -44,7 +34,7 @@ void TEncoderList::LoadFromFile(const QString& path) {
 
     TEncoder* encoder = nullptr;
     TEncoderFormat* format = nullptr;
-    for (const QString& line : SplitLines(file.readAll())) {
+    for (const QString& line : SplitTextLines(file.readAll(), TLineBreaks::AnyOf)) {
         if (line.compare(QLatin1String("[Encoder]"), Qt::CaseInsensitive) == 0) {
             FItems.emplace_back();
             encoder = &FItems.back();

@@ -3,6 +3,7 @@
 #include "settings/PathUtils.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace av {
 
@@ -30,16 +31,29 @@ std::optional<QStringList> TryReadTextLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) // a folder does not open either
         return std::nullopt;
-    QByteArray data = file.readAll();
+    return SplitTextLines(file.readAll());
+}
+
+QStringList SplitTextLines(QByteArray data, TLineBreaks breaks) {
+    // Editors on other systems like to put a byte order mark in front.
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
-    QStringList lines = QString::fromUtf8(data).split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    if (data.isEmpty())
+        return {};
+    const QString text = QString::fromUtf8(data);
+    QStringList lines;
+    if (breaks == TLineBreaks::AnyOf) {
+        static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+        lines = text.split(lineEnd);
+    } else {
+        lines = text.split(u'\n');
+        for (QString& line : lines) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+        }
     }
+    if (lines.last().isEmpty())
+        lines.removeLast();
     return lines;
 }
 

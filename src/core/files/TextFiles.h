@@ -23,6 +23,17 @@ void AppendLines(const QStringList& lines, const QString& path, bool raiseErrors
 QString OneLineText(const QString& text);
 
 // The lines of a UTF-8 text file with LF or CR LF line ends; nothing when it cannot be read.
+// Which bytes end a line of a text file.
+enum class TLineBreaks {
+    CrLfOrLf, // CR LF or LF; a lone CR stays in the line (the program's own files)
+    AnyOf,    // CR LF, LF or a lone CR (files written by hand on any system)
+};
+
+// The lines of a text file's bytes, read as UTF-8 (invalid bytes become U+FFFD, so a damaged
+// file still loads) without a leading byte order mark. A final line break closes the last line
+// and opens no further one.
+QStringList SplitTextLines(QByteArray data, TLineBreaks breaks = TLineBreaks::CrLfOrLf);
+
 QStringList ReadTextLines(const QString& path);
 // The same, but nothing when the file cannot be opened (missing, a folder, no access).
 std::optional<QStringList> TryReadTextLines(const QString& path);

@@ -150,24 +150,6 @@ bool IsText(QStringView line) {
     return true;
 }
 
-QStringList SplitLines(QByteArray data) {
-    // Editors on other systems like to put a byte order mark in front.
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    if (data.isEmpty())
-        return {};
-    const bool finalBreak = data.endsWith('\n');
-    // Invalid UTF-8 becomes U+FFFD; a damaged file must still load.
-    QStringList lines = QString::fromUtf8(data).split(u'\n');
-    if (finalBreak)
-        lines.removeLast();
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
-    return lines;
-}
-
 } // namespace
 
 TIniFile32::TIniFile32(const QString& fileName, bool autoSave)
@@ -180,7 +162,7 @@ TIniFile32::TIniFile32(const QString& fileName, bool autoSave)
         return;
     const QByteArray data = file.readAll();
     FLastLineCut = !data.isEmpty() && !data.endsWith('\n');
-    FLines = SplitLines(data);
+    FLines = SplitTextLines(data);
     FOriginal = data;
     FKeepOriginal = IsDamaged();
 }
