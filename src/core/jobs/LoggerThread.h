@@ -14,7 +14,9 @@ enum class TJobKind {
     Finish = 1,     // worker: FinishRecord; main thread: RefreshJournal
     Retention = 2,  // worker: DeleteExpiredRecords; main thread: RefreshJournal when deleted
     SpaceCheck = 3, // worker: the two space checks; main thread: StopRecording when one fails
-    EventLine = 4,  // main thread: AddEventLine
+    // Kept for the job table's numbering: event lines reach the main thread by a queued call
+    // instead of a thread a line, so no job of this kind is started.
+    EventLine = 4,
 };
 
 // Shows an unexpected error of a job (its message) to the operator; runs on the main thread.

@@ -65,7 +65,6 @@ TJournalPageController::TJournalPageController(QWidget* root, TJournalRecList& j
       FDeleteButton(Child<QAbstractButton>(root, QStringLiteral("Button_DeleteRecord"))),
       FPlayButton(Child<QAbstractButton>(root, QStringLiteral("Button_Play"))) {
     FEventLog.SetJournalDate(FJournalDate);
-    FReadEventLog = [this](const QString& path) { FillHistory(path); };
 
     connect(Child<QAbstractButton>(root, QStringLiteral("Button_PrevDay")),
             &QAbstractButton::clicked, this, &TJournalPageController::PreviousDay);
@@ -148,7 +147,7 @@ void TJournalPageController::FillPage() {
     FEventLog.SetJournalDate(FJournalDate);
     FDateLabel->setText(JournalHeading(FJournalDate));
     FillRows();
-    FReadEventLog(FEventLog.LogFileOf(FJournalDate));
+    FillHistory(FEventLog.LogFileOf(FJournalDate));
 }
 
 void TJournalPageController::FillRows() {

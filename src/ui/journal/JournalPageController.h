@@ -31,8 +31,6 @@ class TJournalPageController : public QObject {
 public:
     // Asked for on every use: the window may replace its prompter.
     using TPrompterSource = std::function<TPrompter&()>;
-    // Fills HistLogView from a day file.
-    using TEventLogReader = std::function<void(const QString& path)>;
     // Shows an unexpected error (the window's error report).
     using TErrorReporter = std::function<void(const QString& message)>;
     // The record loaded in the player, or nullptr; deletion skips it.
@@ -77,7 +75,6 @@ public:
     // The record shown by a row of FileView, or nullptr.
     static TJournalRecPtr RecordOf(const QTreeWidgetItem* item);
 
-    void SetEventLogReader(TEventLogReader reader) { FReadEventLog = std::move(reader); }
     void SetErrorReporter(TErrorReporter reporter) { FReportError = std::move(reporter); }
     void SetPlayingRecordSource(TPlayingRecordSource source) { FPlaying = std::move(source); }
     // Replaces the calendar dialog (tests); an empty picker brings the dialog back.
@@ -91,7 +88,7 @@ protected:
 private:
     void FillPage();
     void FillRows();
-    // Default reader: the day file into HistLogView; a reading error goes to the reporter.
+    // The day file into HistLogView; a reading error goes to the reporter.
     void FillHistory(const QString& path);
     std::optional<QDate> PickInDialog(QDate shown);
     void Report(const QString& message) const;
@@ -100,7 +97,6 @@ private:
     const TSettings& FSettings;
     TEventLog& FEventLog;
     TPrompterSource FPrompter;
-    TEventLogReader FReadEventLog;
     TErrorReporter FReportError;
     TPlayingRecordSource FPlaying;
     TDatePicker FPickDate; // empty: the calendar dialog
