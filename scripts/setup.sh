@@ -21,6 +21,7 @@ PACKAGES=(
     fonts-dejavu-core                    # a font with Cyrillic letters
     systemd                              # systemd-analyze checks the service units
     chromium                             # browser tests of the web pages
+    openssl                              # test certificates for the web access over HTTPS
 )
 
 install_missing_packages() {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMap>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -25,10 +26,16 @@ inline QByteArray BasicAuth(const QByteArray& user, const QByteArray& password) 
 
 // Sends "METHOD target" with the extra header lines (each ending in CR LF) and reads one answer.
 inline TWebResponse SendRequest(quint16 port, const QByteArray& method, const QByteArray& target,
-                                const QByteArray& headers = {}, int timeoutMs = 20000) {
+                                const QByteArray& headers = {}, int timeoutMs = 20000,
+                                bool tls = false) {
     TWebResponse response;
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    QSslSocket socket;
+    // The tests' certificates are made on the spot and trusted by nobody.
+    socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+    if (tls)
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    else
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     QByteArray data;
     QDeadlineTimer deadline(timeoutMs);
     bool sent = false;
@@ -36,7 +43,8 @@ inline TWebResponse SendRequest(quint16 port, const QByteArray& method, const QB
     qint64 length = -1;
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!sent && socket.state() == QAbstractSocket::ConnectedState) {
+        if (!sent && socket.state() == QAbstractSocket::ConnectedState &&
+            (!tls || socket.isEncrypted())) {
             socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers +
                          "\r\n");
             sent = true;

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTcpServer>
@@ -549,6 +550,48 @@ TEST_F(TWebTest, MoreThanSixteenAnswersAtOnceAreTurnedAway) {
     stalled.clear();
     EXPECT_TRUE(WaitFor([this] { return Get(Port, "/api/status").Status == 200; }, 10000))
         << "closed listeners free their places";
+}
+
+// --- HTTPS ---
+
+TEST_F(TWebTest, ACertificateAndKeyMakeItHttps) {
+    const QString cert = Files.Path() + QStringLiteral("web.pem");
+    const QString key = Files.Path() + QStringLiteral("web.key");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                   key, QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+    ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0)
+        << "openssl is needed to make the test certificate: "
+        << openssl.readAllStandardError().toStdString();
+    Start();
+    Core->Options().SetEdit_WebCertFile_Text(cert);
+    Core->Options().SetEdit_WebKeyFile_Text(key);
+    Core->WebAccess().Restart();
+    ASSERT_TRUE(Core->WebAccess().Listening()) << ErrorTexts().join(u'\n').toStdString();
+    Port = Core->WebAccess().Port();
+    const TWebResponse secure = SendRequest(Port, "GET", "/api/status", {}, 20000, true);
+    EXPECT_EQ(secure.Status, 200);
+    EXPECT_TRUE(QJsonDocument::fromJson(secure.Body).object().contains(u"recording"));
+    EXPECT_EQ(Get(Port, "/api/status").Status, 0) << "no plain HTTP on the HTTPS port";
+    bool told = false;
+    for (const TEventLine& line : DayEvents())
+        told = told ||
+               (line.Kind == TEventKind::Info &&
+                line.Text.contains(QStringLiteral("https://127.0.0.1:") + QString::number(Port)));
+    EXPECT_TRUE(told);
+
+    // A key that cannot be read: no server, one error, no fall-back to plain HTTP.
+    const int errorsBefore = static_cast<int>(ErrorTexts().size());
+    Core->Options().SetEdit_WebKeyFile_Text(Files.Path() + QStringLiteral("missing.key"));
+    Core->WebAccess().Restart();
+    EXPECT_FALSE(Core->WebAccess().Listening());
+    const QStringList errors = ErrorTexts();
+    ASSERT_EQ(errors.size(), errorsBefore + 1);
+    EXPECT_EQ(errors.last(), LangFormat(QStringLiteral("WebTlsFailed"),
+                                        {Files.Path() + QStringLiteral("missing.key")}));
 }
 
 // --- Options ---
