@@ -452,6 +452,8 @@ TEST_F(TWebTest, APasswordIsAskedOfEveryRequest) {
          {"/", "/api/status", "/metrics", "/day/2026-12-13", "/record/2026-12-13/093000"}) {
         for (const TCase& c : cases) {
             SCOPED_TRACE(target.toStdString() + " " + c.What);
+            // Time enough for the ration of key derivations to fill up again.
+            Clock->AdvanceMs(2000);
             const TWebResponse response = Get(Port, target, c.Headers);
             EXPECT_EQ(response.Status, c.Status);
             if (c.Status == 401) {
@@ -462,6 +464,27 @@ TEST_F(TWebTest, APasswordIsAskedOfEveryRequest) {
     }
     // A refused request learns nothing of the method either.
     EXPECT_EQ(SendRequest(Port, "POST", "/api/status").Status, 401);
+}
+
+TEST_F(TWebTest, GuessingIsRationedSoItCannotHoldTheMainThread) {
+    Start();
+    SetPassword(QStringLiteral("operator"), QStringLiteral("right"));
+    const QByteArray right = "Authorization: " + avtest::BasicAuth("operator", "right") + "\r\n";
+    for (int guess = 0; guess < 10; ++guess)
+        EXPECT_EQ(Get(Port, "/api/status",
+                      "Authorization: " + avtest::BasicAuth("operator", QByteArray::number(guess)) +
+                          "\r\n")
+                      .Status,
+                  401);
+    EXPECT_EQ(Get(Port, "/api/status", right).Status, 401)
+        << "the ration is spent: even the right password waits";
+    Clock->AdvanceMs(1000);
+    EXPECT_EQ(Get(Port, "/api/status", right).Status, 200);
+    // Once passed, the same header costs no derivation.
+    for (int guess = 0; guess < 10; ++guess)
+        Get(Port, "/api/status",
+            "Authorization: " + avtest::BasicAuth("operator", QByteArray::number(guess)) + "\r\n");
+    EXPECT_EQ(Get(Port, "/api/status", right).Status, 200);
 }
 
 TEST_F(TWebTest, APublicAddressWithoutAPasswordIsNotOpenedAndRecordingGoesOn) {

@@ -1,6 +1,10 @@
 #include "service/web/WebAuth.h"
 
+#include "time/Clock.h"
+
 #include <QCryptographicHash>
+
+#include <algorithm>
 
 namespace av {
 
@@ -38,6 +42,8 @@ bool TWebAuth::Allows(const QByteArray& authorization) {
     const qsizetype colon = decoded.decoded.indexOf(':');
     if (colon < 0)
         return false;
+    if (!TakeDerivation())
+        return false;
     const QByteArray user = decoded.decoded.left(colon);
     const QByteArray password = decoded.decoded.mid(colon + 1);
     // Both checks run whatever the first gives, so the answer's time tells nothing about which.
@@ -48,6 +54,18 @@ bool TWebAuth::Allows(const QByteArray& authorization) {
     if (FPassed.size() >= RememberedHeaders)
         FPassed.removeFirst();
     FPassed.append(digest);
+    return true;
+}
+
+bool TWebAuth::TakeDerivation() {
+    const qint64 now = Clock().SteadyMs();
+    if (FRationMs >= 0)
+        FRation = std::min(DerivationBurst, FRation + static_cast<double>(now - FRationMs) *
+                                                          DerivationsPerSecond / 1000.0);
+    FRationMs = now;
+    if (FRation < 1)
+        return false;
+    FRation -= 1;
     return true;
 }
 
