@@ -302,7 +302,15 @@ TEST_F(TWebTest, ADayListsItsRecordsAndEventsWithNeighbourDays) {
     const QJsonObject events = JsonOf(Get(Port, "/api/events/2026-12-13"));
     ASSERT_FALSE(events[u"events"].toArray().isEmpty());
     EXPECT_EQ(events[u"events"].toArray()[0][u"kind"].toString(), QStringLiteral("ProgStart"));
+    EXPECT_TRUE(html.contains(QStringLiteral("<li class=\"kind-ProgStart\">")));
     EXPECT_TRUE(html.contains(LangText(QStringLiteral("ProgramStart")).toHtmlEscaped()));
+    // The kinds' colours of the event lists, from the style sheet.
+    const QByteArray style = Get(Port, "/style.css").Body;
+    for (const TEventKind kind : {TEventKind::ProgStart, TEventKind::Error, TEventKind::SignalOut})
+        EXPECT_TRUE(
+            style.contains(".kind-" + EventKindName(kind).toLatin1() + " { background: #" +
+                           QByteArray::number(EventKindColor(kind), 16).rightJustified(6, '0')))
+            << EventKindName(kind).toStdString();
 
     const TWebResponse picked = Get(Port, "/day?date=2026-11-02");
     EXPECT_EQ(picked.Status, 302);

@@ -33,14 +33,10 @@ QString Row(const char* captionKey, const char* id) {
         .arg(T(captionKey), QString::fromLatin1(id));
 }
 
+// The kind's colour comes from the style sheet (the pages allow no inline style).
 QString EventItem(const TEventLine& line) {
-    const unsigned color = EventKindColor(line.Kind);
-    const QString style =
-        color == 0
-            ? QString()
-            : QStringLiteral(" style=\"background:#%1\"").arg(color, 6, 16, QLatin1Char('0'));
-    return QStringLiteral("<li%1><span class=\"time\">%2</span> %3</li>")
-        .arg(style, WebMomentText(line.Time).mid(11), line.Text.toHtmlEscaped());
+    return QStringLiteral("<li class=\"kind-%1\"><span class=\"time\">%2</span> %3</li>")
+        .arg(EventKindName(line.Kind), WebMomentText(line.Time).mid(11), line.Text.toHtmlEscaped());
 }
 
 } // namespace
@@ -144,7 +140,7 @@ function show(s) {
   const items = [];
   for (const e of s.events.slice().reverse()) {
     const li = document.createElement('li');
-    if (e.color) li.style.background = e.color;
+    li.className = 'kind-' + e.kind;
     const time = document.createElement('span');
     time.className = 'time';
     time.textContent = e.time.substring(11);
@@ -177,7 +173,15 @@ document.addEventListener('play', e => {
 }
 
 QByteArray PageStyle() {
-    return QByteArrayLiteral(R"CSS(body { font-family: sans-serif; margin: 1em; }
+    QByteArray kinds;
+    for (int code = static_cast<int>(TEventKind::ProgStart);
+         code <= static_cast<int>(TEventKind::Info); ++code) {
+        const auto kind = static_cast<TEventKind>(code);
+        if (const unsigned color = EventKindColor(kind))
+            kinds += ".kind-" + EventKindName(kind).toLatin1() + " { background: #" +
+                     QByteArray::number(color, 16).rightJustified(6, '0') + "; }\n";
+    }
+    return kinds + QByteArrayLiteral(R"CSS(body { font-family: sans-serif; margin: 1em; }
 table { border-collapse: collapse; }
 th, td { text-align: left; padding: 2px 8px; border-bottom: 1px solid #ddd; }
 .recording { color: #b00; }
