@@ -13,7 +13,10 @@ namespace av {
 // Sends a part of a file on a socket in chunks, each when the socket has sent most of the one
 // before, so a slow listener holds at most a few chunks in memory and a long record never
 // occupies the main thread for more than one chunk's read. It ends with the last byte or with
-// the socket; hold is released then (the server's count of answers under way).
+// the socket; hold is released then (the server's count of answers under way). Qt 6.4's own
+// QHttpServerResponder::write(QIODevice*) reads the next 512 bytes as soon as the last ones are
+// queued, whether the socket sent them or not, so a slow listener would pile the whole file up
+// in memory and keep the main thread turning for it.
 class TRecordStream : public QObject {
     Q_OBJECT
 

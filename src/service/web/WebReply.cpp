@@ -22,7 +22,7 @@ TWebReply TWebReply::Text(const QByteArray& text, const QByteArray& type) {
     return reply;
 }
 
-TWebReply TWebReply::Status_(int status) {
+TWebReply TWebReply::Refusal(int status) {
     TWebReply reply;
     reply.Status = status;
     return reply;

@@ -19,8 +19,8 @@ struct TWebReply {
     static TWebReply Html(const QString& page);
     static TWebReply Json(const QJsonDocument& document);
     static TWebReply Text(const QByteArray& text, const QByteArray& type);
-    // A refusal: the status and nothing else worth reading.
-    static TWebReply Status_(int status);
+    // A status and nothing else worth reading (refusals, redirects).
+    static TWebReply Refusal(int status);
 };
 
 // Writes the reply; a HEAD request gets the same status and headers without the body.

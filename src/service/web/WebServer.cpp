@@ -111,7 +111,7 @@ std::optional<QString> TWebServer::Listen(const QHostAddress& address, quint16 p
 
 void TWebServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
     QHttpServerResponder responder = makeResponder(request, socket);
-    SendReply(responder, TWebReply::Status_(404),
+    SendReply(responder, TWebReply::Refusal(404),
               request.method() == QHttpServerRequest::Method::Head);
 }
 
@@ -119,27 +119,27 @@ bool TWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     QHttpServerResponder responder = makeResponder(request, socket);
     const bool head = request.method() == QHttpServerRequest::Method::Head;
     if (FActive.use_count() - 1 >= MaxActive) {
-        TWebReply busy = TWebReply::Status_(503);
+        TWebReply busy = TWebReply::Refusal(503);
         busy.Headers.append({QByteArrayLiteral("Retry-After"), QByteArrayLiteral("1")});
         SendReply(responder, busy, head);
         return true;
     }
     if (!FAuth.Allows(request.value(QByteArrayLiteral("Authorization")))) {
-        TWebReply refused = TWebReply::Status_(401);
+        TWebReply refused = TWebReply::Refusal(401);
         refused.Headers.append({QByteArrayLiteral("WWW-Authenticate"),
                                 QByteArrayLiteral("Basic realm=\"Auravox\", charset=\"UTF-8\"")});
         SendReply(responder, refused, head);
         return true;
     }
     if (request.method() != QHttpServerRequest::Method::Get && !head) {
-        TWebReply refused = TWebReply::Status_(405);
+        TWebReply refused = TWebReply::Refusal(405);
         refused.Headers.append({QByteArrayLiteral("Allow"), QByteArrayLiteral("GET, HEAD")});
         SendReply(responder, refused, head);
         return true;
     }
     const QUrl url = request.url();
     if (WebPathRefused(url)) {
-        SendReply(responder, TWebReply::Status_(400), head);
+        SendReply(responder, TWebReply::Refusal(400), head);
         return true;
     }
     const QString path = url.path();
@@ -173,7 +173,7 @@ TWebReply TWebServer::Route(const QString& path, const QUrlQuery& query) {
         // The date picker's form, or today.
         const std::optional<TDateTime> asked =
             WebDateOf(query.queryItemValue(QStringLiteral("date")));
-        TWebReply moved = TWebReply::Status_(302);
+        TWebReply moved = TWebReply::Refusal(302);
         moved.Headers.append({QByteArrayLiteral("Location"),
                               QByteArrayLiteral("/day/") +
                                   WebDateText(asked ? *asked : DateOf(Clock().Now())).toLatin1()});
@@ -181,10 +181,10 @@ TWebReply TWebServer::Route(const QString& path, const QUrlQuery& query) {
     }
     const QRegularExpressionMatch match = dated.match(path);
     if (!match.hasMatch())
-        return TWebReply::Status_(404);
+        return TWebReply::Refusal(404);
     const std::optional<TDateTime> day = WebDateOf(match.captured(2));
     if (!day)
-        return TWebReply::Status_(404);
+        return TWebReply::Refusal(404);
     const QString kind = match.captured(1);
     if (kind == u"day")
         return WithPageSecurity(TWebReply::Html(DayPage(FSources, *day)));
@@ -201,13 +201,13 @@ void TWebServer::ServeRecord(QHttpServerResponder& responder, const QHttpServerR
             : nullptr;
     auto file = record ? std::make_unique<QFile>(record->FilePath) : nullptr;
     if (!file || record->FilePath.isEmpty() || !file->open(QIODevice::ReadOnly)) {
-        SendReply(responder, TWebReply::Status_(404), head);
+        SendReply(responder, TWebReply::Refusal(404), head);
         return;
     }
     const qint64 size = file->size();
     const TByteRange range = ParseByteRange(request.value(QByteArrayLiteral("Range")), size);
     if (range.Kind == TByteRange::TKind::Unsatisfiable) {
-        TWebReply refused = TWebReply::Status_(416);
+        TWebReply refused = TWebReply::Refusal(416);
         refused.Headers.append({QByteArrayLiteral("Content-Range"),
                                 QByteArrayLiteral("bytes */") + QByteArray::number(size)});
         SendReply(responder, refused, head);

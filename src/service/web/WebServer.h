@@ -53,7 +53,7 @@ private:
     std::shared_ptr<int> FActive = std::make_shared<int>(0);
 };
 
-// Why a request path is refused (400), or nothing: parent-folder steps in any spelling, empty
+// Whether a request path is refused (400): parent-folder steps in any spelling, empty
 // steps, backslashes, NUL and other control characters, encoded slashes, over-long paths.
 bool WebPathRefused(const QUrl& url);
 
