@@ -27,12 +27,12 @@ TByteRange ParseByteRange(const QByteArray& header, qint64 size) {
     const QByteArray unit = QByteArrayLiteral("bytes=");
     if (value.isEmpty() || !value.startsWith(unit) || value.contains(','))
         return Whole(size);
-    const QByteArray spec = value.mid(unit.size()).trimmed();
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray asked = value.mid(unit.size()).trimmed();
+    const qsizetype dash = asked.indexOf('-');
     if (dash < 0)
         return Whole(size);
-    const QByteArray firstText = spec.left(dash).trimmed();
-    const QByteArray lastText = spec.mid(dash + 1).trimmed();
+    const QByteArray firstText = asked.left(dash).trimmed();
+    const QByteArray lastText = asked.mid(dash + 1).trimmed();
     const TByteRange unsatisfiable{TByteRange::TKind::Unsatisfiable, 0, -1};
 
     if (firstText.isEmpty()) {
