@@ -9,6 +9,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT_DIR/build}"
 PACKAGES=(
     cmake ninja-build g++ pkg-config     # build
     qt6-base-dev                         # windows, core, network, test
+    qt6-httpserver-dev qt6-websockets-dev  # web access (the HTTP server needs the WebSockets CMake files)
     libpulse-dev                         # sound capture and output
     libsystemd-dev                       # sd_notify: ready, status and watchdog under systemd
     libavformat-dev libavcodec-dev libswresample-dev libavutil-dev  # decoding stored records
@@ -19,6 +20,8 @@ PACKAGES=(
     xvfb xauth imagemagick               # screenshots of the real window
     fonts-dejavu-core                    # a font with Cyrillic letters
     systemd                              # systemd-analyze checks the service units
+    chromium                             # browser tests of the web pages
+    openssl                              # test certificates for the web access over HTTPS
 )
 
 install_missing_packages() {

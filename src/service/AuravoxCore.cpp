@@ -1,6 +1,7 @@
 #include "service/AuravoxCore.h"
 
 #include "service/ProbedLength.h"
+#include "service/web/WebAccess.h"
 
 #include "app/ErrorLog.h"
 #include "app/TerminationSignals.h"
@@ -45,6 +46,7 @@ TAuravoxCore::TAuravoxCore(TSettingsSources sources, std::unique_ptr<TCaptureBac
             [this] { RequestClose(TCloseCause::Signal); });
     connect(FTerminationSignals, &TTerminationSignals::ReloadRequested, this,
             &TAuravoxCore::ReloadSettings);
+    FWeb = std::make_unique<TWebAccess>(*this);
 }
 
 void TAuravoxCore::WatchReloadSignal() {
@@ -52,6 +54,8 @@ void TAuravoxCore::WatchReloadSignal() {
 }
 
 TAuravoxCore::~TAuravoxCore() {
+    // No request may reach the parts that go below.
+    FWeb.reset();
     // Background jobs use the core's members (journal, event log, options): they end first.
     FJobs.WaitForAll();
     // The capture stops first, so no chunk arrives while the rest comes apart.

@@ -33,6 +33,7 @@ class TRunMarker;
 class TSignalMonitor;
 class TSpeakerAlarm;
 class TTerminationSignals;
+class TWebAccess;
 struct TLeftovers;
 struct TSettingsDamage;
 
@@ -82,6 +83,8 @@ public:
     TLptOutputs& LptOutputs() { return *FLpt; }
     const TEncoderList& EncoderList() const { return FEncoderList; }
     TPrompterProxy& Prompter() { return *FPrompter; }
+    // The read-only web pages: off unless the options switch them on.
+    TWebAccess& WebAccess() { return *FWeb; }
     void SetViewHooks(TCoreViewHooks hooks) { FView = std::move(hooks); }
     // How the journal measures a compressed file that has no usable description file; ffprobe
     // by default (a process that plays records has FFmpeg's decoder at hand instead).
@@ -202,6 +205,8 @@ Q_SIGNALS:
     void ClosingStarted();
     // The closing order has run to its end; the application may quit.
     void Closed();
+    // A finished record reached its storage folder: its length in seconds and its end.
+    void RecordStored(double seconds, TDateTime stop);
 
 private:
     void ProgramStartSteps();
@@ -265,6 +270,8 @@ private:
     bool FRestartRequested = false;
     TDateTime FProgramStartTime = 0;
     qint64 FProgramStartSteady = 0; // Clock().SteadyMs() at the same moment
+    // Last, so it goes first: it reads every part above.
+    std::unique_ptr<TWebAccess> FWeb;
 };
 
 } // namespace av

@@ -5,6 +5,7 @@
 #include "app/RunningTime.h"
 #include "language/Lang.h"
 #include "service/EventPrompter.h"
+#include "service/web/WebAccess.h"
 #include "time/Clock.h"
 
 #include <QCoreApplication>
@@ -81,6 +82,7 @@ void TAuravoxCore::RunClosingOrder(TCloseCause cause) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "auravox: %s\n", e.what());
     }
+    FWeb->Stop();
     Q_EMIT Closed();
 }
 

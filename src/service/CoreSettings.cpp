@@ -5,6 +5,7 @@
 #include "files/TextFiles.h"
 #include "language/Lang.h"
 #include "options/FormStorage.h"
+#include "service/web/WebAccess.h"
 #include "settings/IniFile32.h"
 
 #include <cstdio>
@@ -19,6 +20,8 @@ const QString Section = QStringLiteral("Auravox");
 // The device name is kept beside the stored index: device order can change between runs (a USB
 // device plugged in), the name does not.
 const QString DevListName = QStringLiteral("DevList_DeviceName");
+// The web access password's salted key; the password itself is never stored.
+const QString WebPasswordHashName = QStringLiteral("WebPasswordHash");
 
 } // namespace
 
@@ -71,6 +74,7 @@ void TAuravoxCore::LoadSettingsSteps(TSettingsDamage& damage) {
 
     const TIniFile32 ini(Settings().SettingsFile, false);
     damage.UnreadableKeys = TFormStorage(*FOptions, Section).Load(ini);
+    FOptions->SetWebPasswordHash(ini.ReadString(Section, WebPasswordHashName, {}));
     FRecorder->SetStoredDeviceName(ini.ReadString(Section, DevListName, {}));
     // No device chosen yet (a first start, or a choice no device has): the first one.
     if (FRecorder->ChosenDeviceIndex() < 0 && !FRecorder->Capture().Devices().isEmpty())
@@ -120,6 +124,7 @@ bool TAuravoxCore::SaveSettingsSteps() {
     if (!storage.UnreadableKeys(ini).isEmpty())
         ini.MarkDamaged();
     storage.Save(ini);
+    ini.WriteString(Section, WebPasswordHashName, FOptions->WebPasswordHash());
     Settings().SaveArchiveLocale(ini);
     const QList<TDSDevice> devices = FRecorder->Capture().Devices();
     const int device = FRecorder->ChosenDeviceIndex();
@@ -150,6 +155,7 @@ void TAuravoxCore::ReloadSettings() {
         const TIniFile32 ini(Settings().SettingsFile, false);
         damage.UnreadableKeys = TFormStorage(*FOptions, Section).Load(ini);
         damage.CheckLines(ini);
+        FOptions->SetWebPasswordHash(ini.ReadString(Section, WebPasswordHashName, {}));
         FRecorder->SetStoredDeviceName(ini.ReadString(Section, DevListName, {}));
         FSchedule->LoadAll();
     } catch (const std::exception& e) {
@@ -159,6 +165,8 @@ void TAuravoxCore::ReloadSettings() {
         ReportDamagedSettings(damage);
     FRecorder->ComputeNextStart();
     FRecorder->ComputeNextStop();
+    // The certificate files may have been renewed on disk.
+    FWeb->Restart();
     Q_EMIT StateChanged();
 }
 

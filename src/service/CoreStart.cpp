@@ -6,6 +6,7 @@
 #include "audio/monitor/SignalMonitor.h"
 #include "audio/recording/LeftoverRecords.h"
 #include "language/Lang.h"
+#include "service/web/WebAccess.h"
 #include "time/Clock.h"
 #include "time/TimeFunctions.h"
 
@@ -53,6 +54,7 @@ void TAuravoxCore::EndStart(bool succeeded) {
         return;
     }
     SetTimersEnabled(true);
+    FWeb->Start();
     if (succeeded)
         StartJob(TJobKind::Startup);
 }

@@ -3,10 +3,12 @@
 
 #include "audio/recording/CaptureFormat.h"
 #include "finishing/FinishRecord.h"
+#include "service/web/WebAccess.h"
 
 #include <QReadLocker>
 
 #include <algorithm>
+#include <cmath>
 
 namespace av {
 
@@ -42,6 +44,8 @@ void TAuravoxCore::StartFinishJob(std::unique_ptr<TCurrentRecord> record) {
         StoreWaitingRecords();
     // The job reads only what it is given: the format is described here, on the main thread.
     const TCaptureFormatTexts format = CaptureFormatTextsOf(Options());
+    const double seconds = std::round(record->Duration() * 86400.0);
+    const TDateTime stop = record->Stop;
     auto held = std::make_shared<std::unique_ptr<TCurrentRecord>>(std::move(record));
     TProcessOutput output = [this](const QString& line) {
         QMetaObject::invokeMethod(
@@ -59,9 +63,11 @@ void TAuravoxCore::StartFinishJob(std::unique_ptr<TCurrentRecord> record) {
                                  FFinishingCount, format, output, limits);
             return true;
         },
-        [this, held] {
+        [this, held, seconds, stop] {
             if (*held)
                 FWaitingRecords.push_back(std::move(*held));
+            else
+                Q_EMIT RecordStored(seconds, stop);
             Q_EMIT JournalChanged();
         },
         [this](const QString& message) { ReportError(message); }, &FJobs);

@@ -125,6 +125,8 @@ void TAuravox::BindOptions() {
         qWarning("Options without a control: %s", qPrintable(missing.join(u',')));
 
     FBinder->Bind(QStringLiteral("TreeIndex"), FSettingsPage->Tree(), QStringLiteral("ItemIndex"));
+    FBinder->Bind(QStringLiteral("WebPasswordHash"),
+                  findChild<QObject*>(QStringLiteral("Edit_WebPassword")), QStringLiteral("Hash"));
     FBinder->Bind(QStringLiteral("LogBlocks_UseDate"),
                   findChild<QObject*>(QStringLiteral("Button_UseDate")), QStringLiteral("Checked"));
     FBinder->Bind(QStringLiteral("LogBlocks_FewDays"),

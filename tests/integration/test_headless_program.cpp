@@ -153,8 +153,9 @@ TEST_F(HeadlessProgramTest, SigtermAtAnyMomentOfTheStartKeepsTheSettingsAndEnds)
         ASSERT_TRUE(WaitFor([this] { return Program.state() == QProcess::NotRunning; }, 60000))
             << "the process ended";
         // Before its handler is set up the signal ends the process at once: nothing written.
-        if (Program.exitStatus() == QProcess::NormalExit)
+        if (Program.exitStatus() == QProcess::NormalExit) {
             EXPECT_EQ(Program.exitCode(), 0) << Errors.toStdString();
+        }
         const QString settings = Data + QStringLiteral("Ini/AuravoxSet.ini");
         EXPECT_EQ(IniValue(settings, "AutoRecord_Checked"), QStringLiteral("True"));
         EXPECT_EQ(IniValue(settings, "DaysCount_Value"), QStringLiteral("33"));

@@ -466,7 +466,7 @@ TEST_F(TMainWindowTest, ObjectNamesAreUnique) {
         EXPECT_EQ(it.value(), 1) << it.key().toStdString();
 }
 
-TEST_F(TMainWindowTest, SettingsTreeHasSixNodesAndShowsTheFirst) {
+TEST_F(TMainWindowTest, SettingsTreeHasSevenNodesAndShowsTheFirst) {
     auto* tree = Find<QTreeWidget>(QStringLiteral("Tree"));
     ASSERT_NE(tree, nullptr);
     QStringList nodes;
@@ -475,7 +475,7 @@ TEST_F(TMainWindowTest, SettingsTreeHasSixNodesAndShowsTheFirst) {
         EXPECT_EQ(tree->topLevelItem(i)->childCount(), 0);
     }
     EXPECT_EQ(nodes, ItemsOf("Настройки программы|Каталоги|Режим работы|Запись/Сохранение|"
-                             "Детектор сигнала|Воспроизведение"));
+                             "Детектор сигнала|Воспроизведение|Веб-доступ"));
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
     EXPECT_FALSE(Find<QWidget>(QStringLiteral("Program_Set"))->isHidden());
 }

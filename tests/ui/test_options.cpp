@@ -12,14 +12,15 @@ using namespace av;
 
 TEST(Options, PropertiesComeInRestoreOrder) {
     const QList<TOptionProperty>& properties = TOptions::Properties();
-    ASSERT_EQ(properties.size(), 44);
+    ASSERT_EQ(properties.size(), 50);
     EXPECT_EQ(properties.first().Name(), QStringLiteral("PageControl_ActivePage"));
     EXPECT_EQ(properties[3].Name(), QStringLiteral("InBitBox_ItemIndex"));
     EXPECT_EQ(properties[23].Name(), QStringLiteral("EncoderBox_ItemIndexSave"));
     EXPECT_EQ(properties[24].Name(), QStringLiteral("FormatBox_ItemIndexSave"));
     EXPECT_EQ(properties[26].Name(), QStringLiteral("InFreqBox_ItemIndex"));
     EXPECT_EQ(properties[35].Name(), QStringLiteral("LengthBox_ItemIndexSave"));
-    EXPECT_EQ(properties.last().Name(), QStringLiteral("Check_DeleteRecordsOnNoSpace_Checked"));
+    EXPECT_EQ(properties[43].Name(), QStringLiteral("Check_DeleteRecordsOnNoSpace_Checked"));
+    EXPECT_EQ(properties.last().Name(), QStringLiteral("Edit_WebKeyFile_Text"));
     for (const TOptionProperty& property : properties)
         EXPECT_TRUE(TOptions::FieldNames().contains(property.Field))
             << property.Field.toStdString();

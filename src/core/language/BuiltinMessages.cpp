@@ -237,6 +237,46 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"ExportCancelled", "Выгрузка прервана, файл не создан."},
     // The export dialog's button that closes it (while an export runs it says "Cancel").
     TBuiltinMessage{"ExportClose", "Закрыть"},
+    // Web access: the server could not start (the recorder goes on without it).
+    TBuiltinMessage{"WebNoPassword",
+                    "Веб-доступ не запущен: для адреса %s нужны пользователь и пароль (без них "
+                    "доступен только адрес 127.0.0.1). Задайте их в настройках."},
+    TBuiltinMessage{"WebAddressInvalid", "Веб-доступ не запущен: неверный адрес %s."},
+    TBuiltinMessage{"WebListenFailed", "Веб-доступ не запущен: не удалось открыть %s (%s)."},
+    TBuiltinMessage{"WebTlsFailed",
+                    "Веб-доступ не запущен: не удалось прочитать сертификат или ключ %s."},
+    // The web address the server listens on.
+    TBuiltinMessage{"WebStarted", "Веб-доступ открыт: %s"},
+    // Captions of the web pages.
+    TBuiltinMessage{"WebStatus", "Состояние"},
+    TBuiltinMessage{"WebArchive", "Архив"},
+    TBuiltinMessage{"WebStatusTitle", "Auravox: состояние записи"},
+    TBuiltinMessage{"WebArchiveTitle", "Архив за %s"},
+    TBuiltinMessage{"WebRecording", "Идёт запись"},
+    TBuiltinMessage{"WebStopped", "Запись остановлена"},
+    TBuiltinMessage{"WebRecordStart", "Начало записи"},
+    TBuiltinMessage{"WebRecordEnd", "Плановый конец"},
+    TBuiltinMessage{"WebRecordName", "Блок"},
+    TBuiltinMessage{"WebRecordFile", "Файл"},
+    TBuiltinMessage{"WebNextStart", "Следующий старт"},
+    TBuiltinMessage{"WebNextStop", "Следующий стоп"},
+    TBuiltinMessage{"WebLevels", "Уровень, дБ"},
+    TBuiltinMessage{"WebSignal", "Сигнал"},
+    TBuiltinMessage{"WebSignalOk", "есть"},
+    TBuiltinMessage{"WebSignalLost", "тишина %s сек."},
+    TBuiltinMessage{"WebSignalOff", "детектор выключен"},
+    TBuiltinMessage{"WebRecordDrive", "Диск записи"},
+    TBuiltinMessage{"WebStorageDrive", "Диск хранения"},
+    // Free megabytes, then the recording time they hold.
+    TBuiltinMessage{"WebFreeSpace", "свободно %s Мб (%s записи)"},
+    TBuiltinMessage{"WebFinishing", "Идёт сжатие записей"},
+    TBuiltinMessage{"WebEvents", "События"},
+    // The archive table's column captions, separated by "|".
+    TBuiltinMessage{"WebColumns", "Начало|Конец|Длина|Название|Формат"},
+    TBuiltinMessage{"WebPreviousDay", "Предыдущий день"},
+    TBuiltinMessage{"WebNextDay", "Следующий день"},
+    TBuiltinMessage{"WebDownload", "Скачать"},
+    TBuiltinMessage{"WebNoRecords", "Записей нет."},
 };
 
 } // namespace

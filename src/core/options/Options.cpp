@@ -103,6 +103,12 @@ const QList<TOptionProperty>& TOptions::Properties() {
         Property("Edit_SaveFolder_Reserv", "Value"),
         Property("Edit_RecordFolder_Reserv", "Value"),
         Property("Check_DeleteRecordsOnNoSpace", "Checked"),
+        Property("Check_WebAccess", "Checked"),
+        Property("Edit_WebAddress", "Text"),
+        Property("Edit_WebPort", "Value"),
+        Property("Edit_WebUser", "Text"),
+        Property("Edit_WebCertFile", "Text"),
+        Property("Edit_WebKeyFile", "Text"),
     };
     return properties;
 }

@@ -12,7 +12,9 @@ namespace av {
 
 // Every value the operator sets on the main window: type, field name, default. A field name is
 // the control name + "_" + the stored property, so it equals the key in the settings file.
-// The last block are the stored values that belong to no option control.
+// The last block are the stored values that belong to no option control; WebPasswordHash (the
+// web access password's salted key, never the password) is read and written by the settings
+// code itself.
 #define AV_OPTION_FIELDS(X)                                                                        \
     X(QString, PageControl_ActivePage, QStringLiteral("SheetRecord"))                              \
     X(int, DaysCount_Value, 30)                                                                    \
@@ -57,6 +59,12 @@ namespace av {
     X(int, Edit_SaveFolder_Reserv_Value, 10)                                                       \
     X(int, Edit_RecordFolder_Reserv_Value, 10)                                                     \
     X(bool, Check_DeleteRecordsOnNoSpace_Checked, false)                                           \
+    X(bool, Check_WebAccess_Checked, false)                                                        \
+    X(QString, Edit_WebAddress_Text, QStringLiteral("127.0.0.1"))                                  \
+    X(int, Edit_WebPort_Value, 8080)                                                               \
+    X(QString, Edit_WebUser_Text, QString())                                                       \
+    X(QString, Edit_WebCertFile_Text, QString())                                                   \
+    X(QString, Edit_WebKeyFile_Text, QString())                                                    \
     X(int, TreeIndex, 0)                                                                           \
     X(bool, LogBlocks_UseDate, false)                                                              \
     X(bool, LogBlocks_FewDays, true)                                                               \
@@ -67,7 +75,8 @@ namespace av {
     X(bool, LogBlocks_Day4, true)                                                                  \
     X(bool, LogBlocks_Day5, true)                                                                  \
     X(bool, LogBlocks_Day6, true)                                                                  \
-    X(bool, LogBlocks_Day7, true)
+    X(bool, LogBlocks_Day7, true)                                                                  \
+    X(QString, WebPasswordHash, QString())
 
 // One persisted control property, e.g. InFreqBox + ItemIndex.
 struct TOptionProperty {
@@ -106,7 +115,7 @@ public:
         SetLengthBox_ItemIndex(value);
     }
 
-    // The persisted control properties in restore order (44 entries).
+    // The persisted control properties in restore order (50 entries).
     static const QList<TOptionProperty>& Properties();
     // The stored values that belong to no option control ("TreeIndex", "LogBlocks_...").
     static const QStringList& StoredValueNames();

@@ -20,8 +20,9 @@ TSettingsPage::TSettingsPage(QWidget* parent) : QWidget(parent), FTree(new QTree
     FTree->setObjectName(QStringLiteral("Tree"));
     FTree->setHeaderHidden(true);
     FTree->setRootIsDecorated(false);
-    for (const char* caption : {"Настройки программы", "Каталоги", "Режим работы",
-                                "Запись/Сохранение", "Детектор сигнала", "Воспроизведение"})
+    for (const char* caption :
+         {"Настройки программы", "Каталоги", "Режим работы", "Запись/Сохранение",
+          "Детектор сигнала", "Воспроизведение", "Веб-доступ"})
         FTree->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromUtf8(caption)}));
     QPushButton* save =
         ui::MakeButton(QStringLiteral("SaveSett"), QStringLiteral("Сохранить настройки"), this);
@@ -41,7 +42,8 @@ TSettingsPage::TSettingsPage(QWidget* parent) : QWidget(parent), FTree(new QTree
     panels->setContentsMargins(0, 0, 0, 0);
     FPanels = {ui::CreateProgramPanel(content),  ui::CreateFolderPanel(content),
                ui::CreateModePanel(content),     ui::CreateRecordPanel(content),
-               ui::CreateDetectorPanel(content), ui::CreatePlayPanel(content)};
+               ui::CreateDetectorPanel(content), ui::CreatePlayPanel(content),
+               ui::CreateWebPanel(content)};
     for (QWidget* panel : FPanels)
         panels->addWidget(panel);
     scroll->setWidget(content);

@@ -17,7 +17,7 @@ public:
 
     QTreeWidget* Tree() const { return FTree; }
     // The panel of node i: Program_Set, Folder_Set, StartStop_Set, Record_set, Detector_Set,
-    // Play_Set.
+    // Play_Set, Web_Set.
     const QList<QWidget*>& Panels() const { return FPanels; }
 
 private:

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/SettingsPanels.h"
 
+#include "service/web/WebPassword.h"
 #include "time/LocaleFormat.h"
 #include "ui/mainwindow/ControlFactory.h"
 #include "ui/widgets/DirectoryEdit.h"
@@ -269,4 +270,56 @@ QWidget* CreatePlayPanel(QWidget* parent) {
     return panel;
 }
 
+QWidget* CreateWebPanel(QWidget* parent) {
+    QWidget* panel = MakeSettingsPanel("Web_Set", parent);
+    QVBoxLayout* layout = LayoutOf(panel);
+    layout->addWidget(MakeCheck(QStringLiteral("Check_WebAccess"),
+                                QStringLiteral("Включить веб-доступ (только просмотр)"), false,
+                                panel));
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    const auto edit = [panel](const char* name) {
+        auto* field = new QLineEdit(panel);
+        field->setObjectName(QString::fromLatin1(name));
+        return field;
+    };
+    AddRow(form, QStringLiteral("Адрес (127.0.0.1 - только этот компьютер)"),
+           edit("Edit_WebAddress"));
+    AddRow(form, QStringLiteral("Порт"),
+           MakeSpin(QStringLiteral("Edit_WebPort"), 1, 65535, 8080, panel));
+    AddRow(form, QStringLiteral("Пользователь"), edit("Edit_WebUser"));
+    auto* password = new TWebPasswordEdit(panel);
+    password->setObjectName(QStringLiteral("Edit_WebPassword"));
+    AddRow(form, QStringLiteral("Новый пароль"), password);
+    AddRow(form, QStringLiteral("Файл сертификата (HTTPS)"), edit("Edit_WebCertFile"));
+    AddRow(form, QStringLiteral("Файл закрытого ключа (HTTPS)"), edit("Edit_WebKeyFile"));
+    layout->addStretch(1);
+    return panel;
+}
+
 } // namespace av::ui
+
+namespace av {
+
+TWebPasswordEdit::TWebPasswordEdit(QWidget* parent) : QLineEdit(parent) {
+    setEchoMode(QLineEdit::Password);
+    connect(this, &QLineEdit::editingFinished, this, &TWebPasswordEdit::TakePassword);
+}
+
+void TWebPasswordEdit::SetHash(const QString& hash) {
+    if (hash == FHash)
+        return;
+    FHash = hash;
+    Q_EMIT HashChanged(FHash);
+}
+
+void TWebPasswordEdit::TakePassword() {
+    if (text().isEmpty())
+        return;
+    const QString password = text();
+    // The password leaves the field at once; only its key is kept.
+    clear();
+    SetHash(MakeWebPasswordHash(password));
+}
+
+} // namespace av
