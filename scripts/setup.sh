@@ -19,6 +19,7 @@ PACKAGES=(
     xvfb xauth imagemagick               # screenshots of the real window
     fonts-dejavu-core                    # a font with Cyrillic letters
     systemd                              # systemd-analyze checks the service units
+    prometheus                           # promtool checks the alert rules
 )
 
 install_missing_packages() {
