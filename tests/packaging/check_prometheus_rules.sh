@@ -50,7 +50,7 @@ run() {
 }
 
 run "promtool check rules $RULES" promtool check rules --lint-fatal "$DIR/$RULES"
-# The test file names the rules relative to itself: run it where it is.
+# The test file names the rules relative to its own folder.
 run "promtool test rules $RULE_TESTS" promtool test rules "$DIR/$RULE_TESTS"
 
 if ! grep -Fq "password_file: $PASSWORD_FILE" "$DIR/$EXAMPLE"; then
