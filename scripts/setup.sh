@@ -22,6 +22,7 @@ PACKAGES=(
     systemd                              # systemd-analyze checks the service units
     chromium                             # browser tests of the web pages
     openssl                              # test certificates for the web access over HTTPS
+    prometheus                           # promtool checks the alert rules
 )
 
 install_missing_packages() {
