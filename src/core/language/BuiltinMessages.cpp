@@ -277,6 +277,12 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"WebNextDay", "Следующий день"},
     TBuiltinMessage{"WebDownload", "Скачать"},
     TBuiltinMessage{"WebNoRecords", "Записей нет."},
+    // The web day page's export button.
+    TBuiltinMessage{"WebExport", "Выгрузить"},
+    // The export form's first moment.
+    TBuiltinMessage{"WebExportFrom", "С"},
+    // The export form's last moment.
+    TBuiltinMessage{"WebExportTo", "По"},
 };
 
 } // namespace

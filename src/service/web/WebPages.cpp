@@ -1,5 +1,7 @@
 #include "service/web/WebPages.h"
 
+#include "encoders/EncoderList.h"
+
 #include "eventlog/EventLog.h"
 #include "journal/JournalPage.h"
 #include "language/Lang.h"
@@ -70,6 +72,23 @@ QString DayPage(const TWebSources& sources, TDateTime day) {
                 .arg(LangFormat(QStringLiteral("WebArchiveTitle"), {date}).toHtmlEscaped(),
                      WebDateText(day - 1), T("WebPreviousDay"), date, WebDateText(day + 1),
                      T("WebNextDay"));
+    // The export form: a stretch of this day (or across days) as one file.
+    QString formats = QStringLiteral("<option value=\"\">WAV</option>");
+    for (const TEncoder& encoder : sources.Core.EncoderList()) {
+        for (const TEncoderFormat& format : encoder.Formats)
+            formats += QStringLiteral("<option value=\"%1\">%2</option>")
+                           .arg(format.Format.trimmed().toHtmlEscaped(),
+                                (encoder.Description + QStringLiteral(": ") + format.Format)
+                                    .toHtmlEscaped());
+    }
+    page += QStringLiteral("<form class=\"export\" id=\"export\" action=\"/export\" method=\"get\">"
+                           "<label>%1 <input type=\"datetime-local\" step=\"1\" name=\"from\" "
+                           "value=\"%2T00:00:00\" required></label> "
+                           "<label>%3 <input type=\"datetime-local\" step=\"1\" name=\"to\" "
+                           "value=\"%2T01:00:00\" required></label> "
+                           "<select name=\"format\">%4</select> "
+                           "<button type=\"submit\">%5</button></form>")
+                .arg(T("WebExportFrom"), date, T("WebExportTo"), formats, T("WebExport"));
     page += QStringLiteral("<div class=\"day\"><div class=\"records\">");
     const TJournalRecList& journal = sources.Core.Journal();
     const QList<TJournalRow> rows = JournalRows(journal, day);

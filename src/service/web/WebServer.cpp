@@ -1,5 +1,7 @@
 #include "service/web/WebServer.h"
 
+#include "service/web/ExportDownload.h"
+
 #include "journal/JournalRecList.h"
 #include "service/AuravoxCore.h"
 #include "service/web/ByteRange.h"
@@ -149,8 +151,39 @@ bool TWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
         ServeRecord(responder, request, match.capturedTexts(), head);
         return true;
     }
+    if (path == u"/export") {
+        ServeExport(std::move(responder), request, head);
+        return true;
+    }
     SendReply(responder, Route(path, request.query()), head);
     return true;
+}
+
+void TWebServer::ServeExport(QHttpServerResponder&& responder, const QHttpServerRequest& request,
+                             bool head) {
+    if (head) {
+        // Asking for its head would already run the export.
+        TWebReply refused = TWebReply::Refusal(405);
+        refused.Headers.append({QByteArrayLiteral("Allow"), QByteArrayLiteral("GET")});
+        SendReply(responder, refused, head);
+        return;
+    }
+    if (FExporting.use_count() - 1 >= MaxExports) {
+        TWebReply busy = TWebReply::Refusal(503);
+        busy.Headers.append({QByteArrayLiteral("Retry-After"), QByteArrayLiteral("30")});
+        SendReply(responder, busy, head);
+        return;
+    }
+    const std::optional<TExportAsk> ask = ReadExportAsk(request.query(), FSources.Core);
+    if (!ask) {
+        SendReply(responder, TWebReply::Refusal(400), head);
+        return;
+    }
+    // Counted both as an answer under way and as an export until its last byte is sent.
+    auto hold = std::make_shared<std::pair<std::shared_ptr<int>, std::shared_ptr<int>>>(
+        std::shared_ptr<int>(FActive), std::shared_ptr<int>(FExporting));
+    auto* download = new TExportDownload(FSources.Core, *ask, std::move(responder), hold);
+    download->Begin();
 }
 
 TWebReply TWebServer::Route(const QString& path, const QUrlQuery& query) {

@@ -25,6 +25,8 @@ class TWebServer : public QAbstractHttpServer {
 public:
     // Answers under way at most; more get 503.
     static constexpr int MaxActive = 16;
+    // Exports under way at most (each decodes and may compress in a process of its own).
+    static constexpr int MaxExports = 2;
     // Longer request paths are refused.
     static constexpr int MaxPathLength = 512;
 
@@ -45,12 +47,17 @@ private:
     TWebReply Route(const QString& path, const QUrlQuery& query);
     void ServeRecord(QHttpServerResponder& responder, const QHttpServerRequest& request,
                      const QStringList& address, bool head);
+    // The day page's export form: the range's sound as one file, then removed.
+    void ServeExport(QHttpServerResponder&& responder, const QHttpServerRequest& request,
+                     bool head);
 
     TWebSources FSources;
     TWebAuth FAuth;
     quint16 FPort = 0;
     // Shared with the streams under way; its use count less one is their number.
     std::shared_ptr<int> FActive = std::make_shared<int>(0);
+    // The same for the exports under way, which cost a process each.
+    std::shared_ptr<int> FExporting = std::make_shared<int>(0);
 };
 
 // Whether a request path is refused (400): parent-folder steps in any spelling, empty
