@@ -209,6 +209,8 @@ th, td { text-align: left; padding: 2px 8px; border-bottom: 1px solid #ddd; }
 ul { list-style: none; padding: 0; }
 li { padding: 1px 4px; }
 .day { display: flex; gap: 2em; flex-wrap: wrap; }
+.export { margin: 0.5em 0 1.5em; }
+.export select { max-width: 20em; }
 )CSS");
 }
 
