@@ -65,8 +65,9 @@ TEST(WaveRepairForeign, LongFirstChunkIsLeftAsItIs) {
 
         const QByteArray repaired = ReadAll(path);
         ASSERT_EQ(repaired.size(), size);
-        if (c.Unchanged)
+        if (c.Unchanged) {
             EXPECT_EQ(repaired, c.File);
+        }
         // The first chunk keeps its tag, size and body; the format and the sound stay.
         EXPECT_EQ(repaired.mid(12, 8 + c.BodySize), c.File.mid(12, 8 + c.BodySize));
         EXPECT_EQ(repaired.mid(size - 36, 24), c.File.mid(size - 36, 24));

@@ -1,4 +1,5 @@
 #include "jobs/LoggerThread.h"
+#include "support/TestSupport.h"
 #include "jobs/TimerSwitch.h"
 #include "time/Clock.h"
 #include "time/TimeFunctions.h"
@@ -58,12 +59,7 @@ protected:
 
     // Runs the main thread's event loop until the condition holds or 5 s pass.
     bool WaitFor(const std::function<bool()>& condition) {
-        QDeadlineTimer deadline(5000);
-        while (!condition() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return condition();
+        return avtest::PumpUntil(condition, 5000);
     }
 
     int Argc = 1;

@@ -80,10 +80,7 @@ protected:
     }
 
     static bool WaitFor(const std::function<bool()>& condition, int ms = 30000) {
-        QDeadlineTimer deadline(ms);
-        while (!condition() && !deadline.hasExpired())
-            QTest::qWait(10);
-        return condition();
+        return avtest::PumpUntil(condition, ms);
     }
 
     QString Panel(const char* name) const {

@@ -48,10 +48,7 @@ protected:
     }
 
     static bool WaitFor(const std::function<bool()>& condition, int ms) {
-        QDeadlineTimer deadline(ms);
-        while (!condition() && !deadline.hasExpired())
-            QTest::qWait(20);
-        return condition();
+        return avtest::PumpUntil(condition, ms);
     }
 
     // One record through the buttons while a tone plays into the test sink.

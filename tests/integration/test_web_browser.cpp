@@ -35,12 +35,7 @@ using namespace av;
 const QString ScriptName = QStringLiteral("<script>document.title='taken'</script>Morning show");
 
 bool WaitFor(const std::function<bool()>& condition, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return condition();
+    return avtest::PumpUntil(condition, ms);
 }
 
 // A PCM WAV of a 440 Hz sine, mono 16 bit at 44100 Hz.

@@ -74,12 +74,7 @@ protected:
         }
     }
     static bool WaitFor(const std::function<bool()>& condition, int ms = 30000) {
-        QDeadlineTimer deadline(ms);
-        while (!condition() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(2);
-        }
-        return condition();
+        return avtest::PumpUntil(condition, ms);
     }
 
     void Launch(std::function<void()> started = {}) {

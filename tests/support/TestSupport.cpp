@@ -3,14 +3,28 @@
 #include "eventlog/EventLog.h"
 #include "settings/CommonSettings.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QtEndian>
 
 #include <stdexcept>
 
 namespace avtest {
+
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
 
 TTempFolder::TTempFolder() {
     if (!FDir.isValid())

@@ -10,6 +10,7 @@
 #include "support/QtPrinters.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace av {
@@ -19,6 +20,10 @@ enum class TEventKind;
 } // namespace av
 
 namespace avtest {
+
+// Lets the event loop run (events from other threads and queued calls arrive) until the
+// condition holds or the time is up; the condition's last answer.
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
 
 // Sets Qt's default locale for the lifetime of the object.
 class TLocaleGuard {

@@ -49,10 +49,7 @@ protected:
     virtual void BeforeLaunch() {}
 
     bool WaitFor(const std::function<bool()>& condition, int ms = 30000) {
-        QDeadlineTimer deadline(ms);
-        while (!condition() && !deadline.hasExpired())
-            QTest::qWait(10);
-        return condition();
+        return avtest::PumpUntil(condition, ms);
     }
 
     // Sound arrives in 100 ms chunks while the clock runs.

@@ -13,10 +13,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QSystemTrayIcon>
 #include <QTreeWidget>
 
 #include <csignal>
@@ -38,10 +38,7 @@ protected:
     }
 
     bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
-        QDeadlineTimer deadline(ms);
-        while (!condition() && !deadline.hasExpired())
-            QTest::qWait(10);
-        return condition();
+        return avtest::PumpUntil(condition, ms);
     }
 
     void Launch() {
@@ -180,8 +177,7 @@ TEST_F(ProgramFlowTest, TrayModeStillShowsTheWindowAndWithoutATrayKeepsTheTaskba
     EXPECT_EQ(Options().ProgIcon_ItemIndex(), 1);
     EXPECT_TRUE(FWindow->isVisible()) << "only the taskbar button is hidden in tray mode";
     // A window without a taskbar button and without a tray icon could never be reached.
-    EXPECT_EQ(FWindow->windowFlags().testFlag(Qt::Tool),
-              QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_EQ(FWindow->windowFlags().testFlag(Qt::Tool), QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 } // namespace
