@@ -2,23 +2,16 @@
 
 #include "audio/recording/RecordingError.h"
 #include "options/Options.h"
-
-#include <array>
+#include "recording/SampleRates.h"
 
 namespace av {
 
-namespace {
-
-constexpr std::array<int, 7> Rates = {16000, 22050, 32000, 44100, 48000, 64000, 96000};
-
-} // namespace
-
 TCaptureSettings CaptureSettingsOf(const TOptions& options) {
     TCaptureSettings s;
-    const int rate = options.InFreqBox_ItemIndex();
-    if (rate < 0 || rate >= static_cast<int>(Rates.size()))
+    const std::optional<int> rate = CaptureSampleRateAt(options.InFreqBox_ItemIndex());
+    if (!rate)
         throw ERecordingError(QStringLiteral("Unknown frequency"));
-    s.SamplesPerSec = Rates[static_cast<std::size_t>(rate)];
+    s.SamplesPerSec = *rate;
     switch (options.InBitBox_ItemIndex()) {
     case 0:
         s.BitsPerSample = 8;
@@ -48,9 +41,8 @@ TCaptureSettings CaptureSettingsOf(const TOptions& options) {
 
 TCaptureFormatTexts CaptureFormatTextsOf(const TOptions& options) {
     TCaptureFormatTexts texts;
-    const int rate = options.InFreqBox_ItemIndex();
-    if (rate >= 0 && rate < static_cast<int>(Rates.size()))
-        texts.Frequency = QStringLiteral("%1 Hz").arg(Rates[static_cast<std::size_t>(rate)]);
+    if (const std::optional<int> rate = CaptureSampleRateAt(options.InFreqBox_ItemIndex()))
+        texts.Frequency = QStringLiteral("%1 Hz").arg(*rate);
     const int bits = options.InBitBox_ItemIndex();
     if (bits == 0 || bits == 1)
         texts.Bits = bits == 0 ? QStringLiteral("8 bit") : QStringLiteral("16 bit");

@@ -2,20 +2,17 @@
 
 #include "encoders/Encoder.h"
 #include "language/Lang.h"
+#include "recording/SampleRates.h"
 
 #include <QStringList>
 
 #include <algorithm>
-#include <array>
 
 namespace av {
 
 qint64 PcmBytesPerSec(int rateIndex, int bitIndex, int monoIndex) {
-    static constexpr std::array<qint64, 7> Rates = {16000, 22050, 32000, 44100,
-                                                    48000, 64000, 96000};
-    const qint64 rate = rateIndex >= 0 && rateIndex < static_cast<int>(Rates.size())
-                            ? Rates[static_cast<size_t>(rateIndex)]
-                            : 44100;
+    // An unknown index still gives a figure: the common CD rate.
+    const qint64 rate = CaptureSampleRateAt(rateIndex).value_or(44100);
     const qint64 bits = bitIndex == 1 ? 16 : 8;
     const qint64 channels = monoIndex == 1 ? 2 : 1;
     return std::max<qint64>(rate * bits * channels / 8, 1);
