@@ -2,6 +2,7 @@
 
 #include "audio/capture/CaptureRing.h"
 #include "audio/capture/PulseDevices.h"
+#include "time/Clock.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
@@ -117,8 +118,11 @@ TDSResult TPulseCaptureBackend::OpenStream(const TCaptureFormat& format,
     FSilence = format.SilenceByte();
     pa_stream_set_state_callback(stream, SignalOnStreamState, FConnection.get());
     pa_stream_set_read_callback(stream, OnRead, this);
+    // The timing flags keep the latency figure current, so every piece read can be stamped with
+    // the moment it was captured.
     const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
+                                       PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     int error = 0;
     if (pa_stream_connect_record(stream, FSourceName.isEmpty() ? nullptr : FSourceName.constData(),
                                  &attr, flags) < 0)
@@ -197,7 +201,7 @@ void TPulseCaptureBackend::OnRead(pa_stream* stream, std::size_t, void* userdata
         const void* data = nullptr;
         std::size_t length = 0;
         if (pa_stream_peek(stream, &data, &length) < 0 || length == 0)
-            return;
+            break;
         if (self->FRing) {
             if (data != nullptr)
                 self->FRing->Write(data, length);
@@ -205,6 +209,14 @@ void TPulseCaptureBackend::OnRead(pa_stream* stream, std::size_t, void* userdata
                 self->FRing->Fill(self->FSilence, length); // a hole: sound the server lost
         }
         pa_stream_drop(stream);
+    }
+    // With everything read, the stream's latency is the age of the boundary after the last byte:
+    // the source's own delay plus what still waits in the server.
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (self->FRing && pa_stream_get_latency(stream, &latency, &negative) == 0) {
+        const double days = static_cast<double>(latency) / (MsPerDay * 1000.0);
+        self->FRing->Stamp(Clock().Now() + (negative ? days : -days));
     }
 }
 
