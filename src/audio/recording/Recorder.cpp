@@ -754,7 +754,7 @@ void TRecorder::RecTimerTick() {
         reached =
             std::max(now, previous + static_cast<double>(steady - FLastTick->second) / MsPerDay);
     }
-    FLastTick = std::make_pair(now, steady);
+    const auto lastTick = std::exchange(FLastTick, std::make_pair(now, steady));
 
     if (IsRecording() && WriteFailed()) {
         StopForWriteFailure(now);
@@ -768,8 +768,11 @@ void TRecorder::RecTimerTick() {
         return;
     if (IsRecording()) {
         SettleStart();
-        if (AwaitingCut(now, reached))
+        if (AwaitingCut(now, reached)) {
+            // The moments passed since the last tick that acted still count when it acts.
+            FLastTick = lastTick;
             return;
+        }
     }
     if (IsRecording()) {
         const std::optional<TDateTime> stopPassed = LatestListed(FStopTimes, previous, reached);
