@@ -37,7 +37,10 @@ void TCaptureRing::Fill(unsigned char value, std::size_t count) {
 }
 
 void TCaptureRing::Stamp(TDateTime captured) {
-    const quint64 written = Written();
+    Stamp(Written(), captured);
+}
+
+void TCaptureRing::Stamp(quint64 written, TDateTime captured) {
     std::lock_guard lock(FStampLock);
     FStamp = TStamp{written, captured};
 }

@@ -38,6 +38,9 @@ public:
     };
     // Writer side, after a Write or Fill: the newest byte was captured at `captured`.
     void Stamp(TDateTime captured);
+    // Writer side: the boundary after `written` bytes of the stream (which may not have reached
+    // the ring yet) was captured at `captured`.
+    void Stamp(quint64 written, TDateTime captured);
     // The newest stamp; none until the writer gave one.
     std::optional<TStamp> LastStamp() const;
 

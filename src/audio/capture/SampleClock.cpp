@@ -1,5 +1,6 @@
 #include "audio/capture/SampleClock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace av {
@@ -15,6 +16,7 @@ void TSampleClock::Reset(int samplesPerSec) {
     if (samplesPerSec > 0)
         FRate = samplesPerSec;
     FPoints.clear();
+    FStray = 0;
 }
 
 void TSampleClock::Add(qint64 frame, TDateTime captured) {
@@ -25,11 +27,20 @@ void TSampleClock::Add(qint64 frame, TDateTime captured) {
     if (!FPoints.empty()) {
         // Boundaries only move forward; one that does not is from before a loss.
         const std::optional<double> expected = UsAt(frame);
-        if (frame <= FPoints.back().Frame || !expected ||
-            std::abs(static_cast<double>(us) - *expected) > ResetMs * 1000.0) {
+        const double off =
+            expected ? std::abs(static_cast<double>(us) - *expected) : ResetMs * 1000.0 + 1;
+        if (frame <= FPoints.back().Frame || off > ResetMs * 1000.0) {
+            FPoints.clear();
+            FStray = 0;
+            ++FRestarts;
+        } else if (static_cast<int>(FPoints.size()) >= OutlierMinPoints &&
+                   off > std::max(OutlierFloorMs * 1000.0, OutlierSpread * FSpreadUs)) {
+            if (++FStray < OutlierRun)
+                return;
             FPoints.clear();
             ++FRestarts;
         }
+        FStray = 0;
     }
     FPoints.push_back({frame, us});
     const qint64 window = static_cast<qint64>(FRate) * WindowMs / 1000;
@@ -69,6 +80,13 @@ void TSampleClock::Fit() {
     }
     FUsPerFrame = slope;
     FBaseUs = static_cast<double>(newest.Us) + my - slope * mx;
+    double square = 0;
+    for (const TPoint& p : FPoints) {
+        const double off = static_cast<double>(p.Us) - FBaseUs -
+                           static_cast<double>(p.Frame - FBaseFrame) * FUsPerFrame;
+        square += off * off;
+    }
+    FSpreadUs = std::sqrt(square / n);
 }
 
 std::optional<double> TSampleClock::UsAt(qint64 frame) const {

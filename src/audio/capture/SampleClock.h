@@ -23,6 +23,14 @@ public:
     // A point this far off the line is not noise: sound was lost on the way or the wall clock
     // was stepped. The line starts again from that point.
     static constexpr int ResetMs = 100;
+    // A point further off the line than OutlierSpread times the points' own spread (and at
+    // least OutlierFloorMs) is a stray figure (a timing answer delayed on its way) and left
+    // out; OutlierRun such points in a row are a real change, and the line starts again.
+    static constexpr double OutlierSpread = 4.0;
+    static constexpr double OutlierFloorMs = 2.0;
+    static constexpr int OutlierRun = 5;
+    // Outliers are only told once the line rests on this many points.
+    static constexpr int OutlierMinPoints = 8;
     // Over a shorter stretch of points the slope says more about noise than about the card's
     // rate: the nominal rate is used until the points span this much.
     static constexpr int MinSpanMs = 2000;
@@ -58,6 +66,8 @@ private:
     int FRate = 0; // nominal frames per second
     std::deque<TPoint> FPoints;
     int FRestarts = 0;
+    int FStray = 0;       // points left out in a row
+    double FSpreadUs = 0; // root mean square distance of the points from the line
     qint64 FBaseFrame = 0;
     double FBaseUs = 0;
     double FUsPerFrame = 0;
