@@ -135,3 +135,27 @@ TEST(SampleClock, StartsAgainAfterALossOrAClockStepAndIsExactAgainWithinSeconds)
         EXPECT_EQ(map.Restarts(), 1);
     }
 }
+
+TEST(SampleClock, LeavesStrayFiguresOutAndFollowsAChangeThatStays) {
+    const double rate = 48000;
+    TSampleClock map;
+    map.Reset(48000);
+    const auto moment = [&](qint64 frame, double shiftMs) {
+        return Origin + SecondsToDays(static_cast<double>(frame) / rate + shiftMs / 1000.0);
+    };
+    // Every eighth figure comes 10 ms late (a timing answer held up on its way).
+    qint64 frame = 0;
+    for (int i = 1; i <= 400; ++i) {
+        frame += 9600; // 200 ms
+        map.Add(frame, moment(frame, i % 8 == 0 ? 10.0 : 0.0));
+    }
+    EXPECT_EQ(map.Restarts(), 0);
+    EXPECT_LE(std::abs(MsBetween(*map.TimeAt(frame), moment(frame, 0))), 0.05);
+    // From now on every figure is 10 ms later: after a few the map starts again from them.
+    for (int i = 0; i < 50; ++i) {
+        frame += 9600;
+        map.Add(frame, moment(frame, 10.0));
+    }
+    EXPECT_EQ(map.Restarts(), 1);
+    EXPECT_LE(std::abs(MsBetween(*map.TimeAt(frame), moment(frame, 10.0))), 0.05);
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace av {
 
@@ -50,6 +51,38 @@ void TSampleClock::Add(qint64 frame, TDateTime captured) {
 }
 
 void TSampleClock::Fit() {
+    FitLine();
+    // The spread changes slowly: looked at afresh every few points, while there are few at once.
+    if (FPoints.size() > 32 && ++FSinceSpread < 8)
+        return;
+    FSinceSpread = 0;
+    // The spread as the median distance from the line: stray points do not widen it.
+    std::vector<double>& offs = FScratch;
+    offs.clear();
+    for (const TPoint& p : FPoints)
+        offs.push_back(std::abs(OffLine(p)));
+    const auto middle = offs.begin() + static_cast<std::ptrdiff_t>(offs.size() / 2);
+    std::nth_element(offs.begin(), middle, offs.end());
+    FSpreadUs = *middle * 1.4826; // as a standard deviation, for normal noise
+    if (static_cast<int>(FPoints.size()) < OutlierMinPoints)
+        return;
+    // Stray points taken before the spread was known leave, and the line is fitted without them.
+    const double limit = std::max(OutlierFloorMs * 1000.0, OutlierSpread * FSpreadUs);
+    const auto stray =
+        std::remove_if(FPoints.begin(), std::prev(FPoints.end()),
+                       [&](const TPoint& p) { return std::abs(OffLine(p)) > limit; });
+    if (stray == std::prev(FPoints.end()))
+        return;
+    FPoints.erase(stray, std::prev(FPoints.end()));
+    FitLine();
+}
+
+double TSampleClock::OffLine(const TPoint& p) const {
+    return static_cast<double>(p.Us) - FBaseUs -
+           static_cast<double>(p.Frame - FBaseFrame) * FUsPerFrame;
+}
+
+void TSampleClock::FitLine() {
     const double nominal = 1e6 / FRate;
     const TPoint& newest = FPoints.back();
     FBaseFrame = newest.Frame;
@@ -80,13 +113,6 @@ void TSampleClock::Fit() {
     }
     FUsPerFrame = slope;
     FBaseUs = static_cast<double>(newest.Us) + my - slope * mx;
-    double square = 0;
-    for (const TPoint& p : FPoints) {
-        const double off = static_cast<double>(p.Us) - FBaseUs -
-                           static_cast<double>(p.Frame - FBaseFrame) * FUsPerFrame;
-        square += off * off;
-    }
-    FSpreadUs = std::sqrt(square / n);
 }
 
 std::optional<double> TSampleClock::UsAt(qint64 frame) const {

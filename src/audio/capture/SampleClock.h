@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace av {
 
@@ -58,16 +59,22 @@ private:
         qint64 Frame = 0;
         qint64 Us = 0; // microseconds since day 0
     };
-    // The line: Us = FBaseUs + (frame - FBaseFrame) * FUsPerFrame.
+    // The line: Us = FBaseUs + (frame - FBaseFrame) * FUsPerFrame, by least squares without
+    // stray points; also the spread of the points.
     void Fit();
+    void FitLine();
+    // How far a point lies off the line, in microseconds.
+    double OffLine(const TPoint& p) const;
     std::optional<double> UsAt(qint64 frame) const;
 
     mutable std::mutex FLock;
     int FRate = 0; // nominal frames per second
     std::deque<TPoint> FPoints;
     int FRestarts = 0;
-    int FStray = 0;       // points left out in a row
-    double FSpreadUs = 0; // root mean square distance of the points from the line
+    int FStray = 0;               // points left out in a row
+    double FSpreadUs = 0;         // the points' distance from the line, as a standard deviation
+    int FSinceSpread = 0;         // points added since the spread was measured
+    std::vector<double> FScratch; // reused by the measuring
     qint64 FBaseFrame = 0;
     double FBaseUs = 0;
     double FUsPerFrame = 0;
