@@ -241,3 +241,25 @@ TEST_F(SampleCuts, AStartFromAClosedCaptureBeginsAtItsMoment) {
         ASSERT_EQ(static_cast<unsigned char>(data[i]), static_cast<unsigned char>(first + i)) << i;
     EXPECT_LE(std::abs(Finished[1]->Start - start) * MsPerDay, 1.0);
 }
+
+TEST_F(SampleCuts, TheCutAfterAnOverrunIsExactAgain) {
+    Recorder->StartRecording(false); // 10:00:30
+    Opened();
+    // Nobody reads the ring for 12 s: more than its 10 s are overwritten and lost.
+    FreezeCapture = true;
+    Frozen = std::make_pair(At(10, 1, 20), At(10, 1, 32));
+    Advance(100); // to 10:02:10
+    Recorder->StopRecording(false);
+    ASSERT_EQ(Finished.size(), 3u);
+    const QStringList errors = EventTexts(TEventKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Потеря звука"))) << errors[0].toStdString();
+    // The lost sound became silence of its length, so the stream keeps its frame count and the
+    // cut at 10:02:00, 28 s after the map started again, falls on its frame.
+    const qint64 first = WavData(Finished[0]->WavFile).size();
+    const qint64 second = WavData(Finished[1]->WavFile).size();
+    ExpectStartsAt(*Finished[1], At(10, 1), static_cast<double>(first), TrueFrame(At(10, 1)),
+                   16000);
+    ExpectStartsAt(*Finished[2], At(10, 2), static_cast<double>(first + second),
+                   TrueFrame(At(10, 2)), 16000);
+}
