@@ -36,6 +36,20 @@ void TCaptureRing::Fill(unsigned char value, std::size_t count) {
     Put(count, [value](char* to, std::size_t, std::size_t n) { std::memset(to, value, n); });
 }
 
+void TCaptureRing::Stamp(TDateTime captured) {
+    Stamp(Written(), captured);
+}
+
+void TCaptureRing::Stamp(quint64 written, TDateTime captured) {
+    std::lock_guard lock(FStampLock);
+    FStamp = TStamp{written, captured};
+}
+
+std::optional<TCaptureRing::TStamp> TCaptureRing::LastStamp() const {
+    std::lock_guard lock(FStampLock);
+    return FStamp;
+}
+
 TDSResult TCaptureRing::Lock(int offset, int bytes, const char** first, int* firstLength,
                              const char** second, int* secondLength) const {
     *first = nullptr;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "audio/capture/DSResult.h"
+#include "time/DateTime.h"
 
 #include <QtGlobal>
 
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace av {
 
@@ -26,6 +29,20 @@ public:
     // Writer side. Fills count bytes with one value (the silence of the format) for sound the
     // server reported as lost, so the timeline stays continuous.
     void Fill(unsigned char value, std::size_t count);
+
+    // When the sound was captured: the ring's Written count and the wall-clock moment its last
+    // byte was captured (the moment of the boundary after it).
+    struct TStamp {
+        quint64 Written = 0;
+        TDateTime Captured = 0;
+    };
+    // Writer side, after a Write or Fill: the newest byte was captured at `captured`.
+    void Stamp(TDateTime captured);
+    // Writer side: the boundary after `written` bytes of the stream (which may not have reached
+    // the ring yet) was captured at `captured`.
+    void Stamp(quint64 written, TDateTime captured);
+    // The newest stamp; none until the writer gave one.
+    std::optional<TStamp> LastStamp() const;
 
     // Bytes written since the stream started; everything below this count is complete.
     quint64 Written() const { return FWritten.load(std::memory_order_acquire); }
@@ -48,6 +65,9 @@ private:
     const int FSize;
     std::unique_ptr<char[]> FData;
     std::atomic<quint64> FWritten{0};
+    // Held for a copy of two numbers only, so the writer never waits on the reader's work.
+    mutable std::mutex FStampLock;
+    std::optional<TStamp> FStamp;
 };
 
 } // namespace av

@@ -78,6 +78,31 @@ int TDSCapture::NextOffset() const {
     return FNextOffset;
 }
 
+qint64 TDSCapture::StreamFrames() const {
+    std::lock_guard lock(FLock);
+    return static_cast<qint64>(FOutput) / std::max(FFormat.BlockAlign, 1);
+}
+
+std::optional<qint64> TDSCapture::FirstFrame() const {
+    std::lock_guard lock(FLock);
+    return FFirstFrame;
+}
+
+void TDSCapture::SetCutAt(std::optional<TDateTime> moment) {
+    std::lock_guard lock(FLock);
+    FCutAt = moment;
+}
+
+std::optional<TDateTime> TDSCapture::CutAt() const {
+    std::lock_guard lock(FLock);
+    return FCutAt;
+}
+
+void TDSCapture::SetStartAt(std::optional<TDateTime> moment) {
+    std::lock_guard lock(FLock);
+    FStartAt = moment;
+}
+
 bool TDSCapture::ResultText(TDSResult code, const QString& detail) {
     FLastError.clear();
     if (code == DSResult::OK)
@@ -121,6 +146,11 @@ bool TDSCapture::Open() {
     FActive = false;
     FFailed = false;
     FLastWritten = 0;
+    FOutput = 0;
+    FStampSeen = 0;
+    FFirstFrame.reset();
+    FCutAt.reset();
+    FSampleClock.Reset(FSamplesPerSec);
     if (FDeviceIndex >= DeviceCount())
         return ResultText(DSResult::DSERR_NODRIVER, FEnumerationError);
     if (FDeviceIndex < 0)
@@ -170,6 +200,9 @@ void TDSCapture::Close() {
     FFills.clear();
     FActive = false;
     FFailed = false;
+    FCutAt.reset();
+    FStartAt.reset();
+    FSampleClock.Reset();
     FTimer->SetEnabled(false);
     ReleaseBuffer();
 }
@@ -194,6 +227,8 @@ void TDSCapture::RecoverFromOverrun(quint64 written) {
     const quint64 excess = written - FDelivered - keep;
     const quint64 lost = (excess + chunk - 1) / chunk * chunk;
     DeliveredTo(FDelivered + lost);
+    // The sound lost may have cost stamps too: the map starts again after the silence.
+    FSampleClock.Reset();
     // The skipped sound becomes silence of its length, so what follows keeps its time.
     FFills.push_back({FDelivered, lost});
     std::stable_sort(FFills.begin(), FFills.end(),
@@ -239,6 +274,8 @@ void TDSCapture::ConfirmGap(qint64 now) {
         FFills.push_back({std::max(FPendingGap->At, FDelivered), static_cast<quint64>(bytes)});
         std::stable_sort(FFills.begin(), FFills.end(),
                          [](const TFill& a, const TFill& b) { return a.At < b.At; });
+        // The silence is only as long as the clock says: the map starts again after it.
+        FSampleClock.Reset();
         if (FOnGap)
             FOnGap(bytes * 1000 / rate);
     }
@@ -246,6 +283,47 @@ void TDSCapture::ConfirmGap(qint64 now) {
     // Measured afresh from the last sound seen, which the filled stream has in step again.
     FArrivals.clear();
     FArrivals.push_back({FLastSoundMs, FLastWritten});
+}
+
+void TDSCapture::NoteStamp() {
+    const std::optional<TCaptureRing::TStamp> stamp = FRing->LastStamp();
+    if (!stamp || stamp->Written == FStampSeen)
+        return;
+    FStampSeen = stamp->Written;
+    if (!FFills.empty() || FPendingGap || stamp->Written < FDelivered)
+        return;
+    const auto align = static_cast<quint64>(std::max(FFormat.BlockAlign, 1));
+    FSampleClock.Add(static_cast<qint64>((FOutput + (stamp->Written - FDelivered)) / align),
+                     stamp->Captured);
+}
+
+std::optional<quint64> TDSCapture::BytePositionAt(TDateTime moment) const {
+    const std::optional<qint64> frame = FSampleClock.FrameAt(moment);
+    if (!frame)
+        return std::nullopt;
+    return static_cast<quint64>(std::max<qint64>(*frame, 0)) *
+           static_cast<quint64>(std::max(FFormat.BlockAlign, 1));
+}
+
+bool TDSCapture::ApplyCut(quint64& end) {
+    if (!FCutAt)
+        return true;
+    const std::optional<quint64> at = BytePositionAt(*FCutAt);
+    if (!at)
+        return true;
+    if (*at > FOutput) {
+        // Inside the block: it ends at the cut, the next block begins there.
+        end = std::min(end, FDelivered + (*at - FOutput));
+        return true;
+    }
+    const TDateTime asked = *FCutAt;
+    FCutAt.reset();
+    if (!FOnCut)
+        return true;
+    const quint64 generation = FGeneration;
+    const auto frame = static_cast<qint64>(FOutput) / std::max(FFormat.BlockAlign, 1);
+    FOnCut(frame, FSampleClock.TimeAt(frame).value_or(asked), asked);
+    return generation == FGeneration;
 }
 
 qint64 TDSCapture::SilentMs() const {
@@ -309,13 +387,18 @@ void TDSCapture::Poll() {
     ConfirmGap(now);
     if (written - FDelivered > ringSize)
         RecoverFromOverrun(written);
+    NoteStamp();
+    const auto align = static_cast<quint64>(std::max(FFormat.BlockAlign, 1));
 
     for (;;) {
         if (!FFills.empty() && FFills.front().At <= FDelivered) {
             FSilence.fill(static_cast<char>(FFormat.SilenceByte()),
                           static_cast<qsizetype>(FFills.front().Bytes));
+            if (!FFirstFrame)
+                FFirstFrame = static_cast<qint64>(FOutput / align);
             if (!Deliver(FSilence))
                 return;
+            FOutput += static_cast<quint64>(FSilence.size());
             FFills.pop_front();
             continue;
         }
@@ -326,10 +409,25 @@ void TDSCapture::Poll() {
             end = std::min(end, FFills.front().At);
         if (FPendingGap)
             end = std::min(end, std::max(FPendingGap->At, FDelivered));
+        // Before the wait for sound: a block that ended at the cut fires it at once.
+        if (!ApplyCut(end))
+            return;
         if (end == FDelivered || written < end) {
             // Only now: the sound captured before a failure still reaches the owner first.
             CheckHealth();
             return;
+        }
+        if (FStartAt) {
+            // The frames captured before the start moment are passed over.
+            const quint64 first = BytePositionAt(*FStartAt).value_or(0);
+            const auto limit = static_cast<quint64>(FFormat.AvgBytesPerSec) * MaxStartSkipMs / 1000;
+            if (first > FOutput && first - FOutput <= limit) {
+                const quint64 skip = std::min(first - FOutput, end - FDelivered);
+                FOutput += skip;
+                DeliveredTo(FDelivered + skip);
+                continue;
+            }
+            FStartAt.reset();
         }
         const int length = static_cast<int>(end - FDelivered);
         const char* first = nullptr;
@@ -352,10 +450,29 @@ void TDSCapture::Poll() {
 #endif
         if (FRing->Written() - FDelivered > ringSize)
             return;
+        if (!FFirstFrame)
+            FFirstFrame = static_cast<qint64>(FOutput / align);
         if (!Deliver(FBlock))
             return;
+        FOutput += static_cast<quint64>(length);
         DeliveredTo(end);
-        if (static_cast<quint64>(length) == chunk)
+        if (static_cast<quint64>(length) == chunk) {
+            // A cut at the end of this chunk is told now, not with the next chunk.
+            quint64 here = FDelivered;
+            ApplyCut(here);
+            return;
+        }
+    }
+}
+
+void TDSCapture::CatchUp() {
+    std::lock_guard lock(FLock);
+    // Bounded by the ring: no more chunks can be waiting than it holds.
+    const int most = FBufferSize > 0 ? FMainBufferSize / FBufferSize + 1 : 0;
+    for (int i = 0; i < most && FCutAt && !FDelivering; ++i) {
+        const quint64 before = FOutput;
+        Poll();
+        if (FOutput == before)
             return;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "audio/capture/CaptureBackend.h"
 #include "audio/capture/DSResult.h"
+#include "audio/capture/SampleClock.h"
 #include "audio/capture/ThreadedTimer.h"
 
 #include <QBuffer>
@@ -31,6 +32,9 @@ using TOverrunEvent = std::function<void(qint64 lostBytes, qint64 lostMs)>;
 // Reports a stretch of time the source delivered no sound for (a suspended source, a stalled
 // device), filled with silence so that the sound stays in step with the clock: its length.
 using TGapEvent = std::function<void(qint64 gapMs)>;
+// Reports that the stream reached the cut asked for with SetCutAt(asked): every frame before
+// `frame` has been delivered, none after it; `captured` is the wall-clock moment of that boundary.
+using TCutEvent = std::function<void(qint64 frame, TDateTime captured, TDateTime asked)>;
 
 // Records PCM sound from one capture device. The backend fills a ring of a few seconds; a
 // threaded timer looks at it and hands every complete chunk to the owner: on the main thread
@@ -109,6 +113,26 @@ public:
     void SetOnError(TErrorMessage handler) { FOnError = std::move(handler); }
     void SetOnOverrun(TOverrunEvent handler) { FOnOverrun = std::move(handler); }
     void SetOnGap(TGapEvent handler) { FOnGap = std::move(handler); }
+    // Called on the delivering thread between the last chunk before a cut and the first after.
+    void SetOnCut(TCutEvent handler) { FOnCut = std::move(handler); }
+
+    // Where the delivered frames lie on the wall clock (see TSampleClock). Frames count from
+    // Open, silence put in for lost sound included. Starts again at Open, at a ring overrun and
+    // at a gap filled with silence.
+    const TSampleClock& SampleClock() const { return FSampleClock; }
+    // Frames delivered (or passed over before a start moment) since Open.
+    qint64 StreamFrames() const;
+    // The first frame delivered since Open; none before the first delivery.
+    std::optional<qint64> FirstFrame() const;
+    // Asks for a cut at a wall-clock moment: the chunk that holds the frame boundary nearest to
+    // it is split there and OnCut reports it between the two parts. Once only; none cancels.
+    // Closing cancels it. Without a map (a backend that tells no capture moments) nothing is cut.
+    void SetCutAt(std::optional<TDateTime> moment);
+    std::optional<TDateTime> CutAt() const;
+    // For the next Open: frames captured before this moment are not delivered (at most
+    // MaxStartSkipMs of them, so a wrong map cannot swallow the sound). Closing cancels it.
+    void SetStartAt(std::optional<TDateTime> moment);
+    static constexpr int MaxStartSkipMs = 1000;
     // Receives exceptions raised by the chunk handlers (the chunk is then delivered again).
     void SetOnException(TThreadedTimer::TExceptionReport report);
 
@@ -123,6 +147,10 @@ public:
     // One look at the ring (the timer's tick): delivers at most one whole chunk, preceded by
     // any silence due before it and any piece of sound due before that silence.
     void Poll();
+    // Looks at the ring again and again, as a run of ticks would, until a cut asked for is
+    // placed or no whole chunk is left: for an owner that must not wait for the ticks to work
+    // a backlog off (a tick of its own came late).
+    void CatchUp();
 
     // The device's Name, or empty when index is outside the list.
     QString GetDeviceName(int index) const;
@@ -166,6 +194,14 @@ private:
     bool Deliver(const QByteArray& block);
     // Moves the delivery position to the stream byte position.
     void DeliveredTo(quint64 position);
+    // Adds the ring's newest capture stamp to the map, when it is new and the stream and the
+    // ring are in step (no silence waits to be put in).
+    void NoteStamp();
+    // The stream position of a moment by the map, in bytes; none without a map.
+    std::optional<quint64> BytePositionAt(TDateTime moment) const;
+    // Fires a cut that falls at or before the delivered position; shortens end so that a
+    // block stops at a cut inside it. False when the handler closed the capture.
+    bool ApplyCut(quint64& end);
 
     // A moment at which new sound was seen: the time and the bytes written by then.
     struct TArrival {
@@ -218,12 +254,19 @@ private:
     std::deque<TArrival> FArrivals; // the oldest is at least TimelineWindowMs old when possible
     std::optional<TPendingGap> FPendingGap;
     std::deque<TFill> FFills;
+    quint64 FOutput = 0;    // bytes of the delivered stream (silence put in counts) since Open
+    quint64 FStampSeen = 0; // Written of the last stamp looked at
+    TSampleClock FSampleClock;
+    std::optional<qint64> FFirstFrame;
+    std::optional<TDateTime> FCutAt;
+    std::optional<TDateTime> FStartAt;
 
     TFNCallBack FOnBufferFilled;
     TFNCallBack2 FOnBufferFilled2;
     TErrorMessage FOnError;
     TOverrunEvent FOnOverrun;
     TGapEvent FOnGap;
+    TCutEvent FOnCut;
 
     QByteArray FStreamData; // backs FStream; reused for every delivery
     QBuffer FStream;

@@ -2,13 +2,17 @@
 
 #include "audio/capture/CaptureRing.h"
 #include "audio/capture/PulseDevices.h"
+#include "time/Clock.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
+#include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 
+#include <cmath>
 #include <limits>
 
 namespace av {
@@ -18,6 +22,9 @@ namespace {
 // The server hands captured sound over in pieces of about this length: short enough that a
 // chunk is complete soon after its sound was made, long enough to keep wake-ups few.
 constexpr int FragmentMs = 20;
+
+// How often the server is asked for its timing while sound is read.
+constexpr int TimingEveryMs = 200;
 
 constexpr auto DefaultAttr = std::numeric_limits<uint32_t>::max();
 
@@ -114,11 +121,16 @@ TDSResult TPulseCaptureBackend::OpenStream(const TCaptureFormat& format,
         return Fail(FConnection->LastError(), TPulseStage::Stream);
     FStream = stream;
     FRing = ring;
+    FTimingSeen = timeval{};
+    FTimingAsked = 0;
     FSilence = format.SilenceByte();
     pa_stream_set_state_callback(stream, SignalOnStreamState, FConnection.get());
     pa_stream_set_read_callback(stream, OnRead, this);
+    // The timing flags keep the latency figure current, so every piece read can be stamped with
+    // the moment it was captured.
     const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
+                                       PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     int error = 0;
     if (pa_stream_connect_record(stream, FSourceName.isEmpty() ? nullptr : FSourceName.constData(),
                                  &attr, flags) < 0)
@@ -191,13 +203,51 @@ TDSResult TPulseCaptureBackend::CheckStream() {
     return DSResult::OK;
 }
 
+void TPulseCaptureBackend::StampFromTiming(pa_stream* stream) {
+    if (!FRing)
+        return;
+    // Each answer of the server says how far it had written into the stream when it answered
+    // (its own clock, which on this machine is ours) and how long the source held that sound:
+    // one point of the stream's time line, whatever the delays of the hand-over.
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    if (info != nullptr && !info->write_index_corrupt && info->write_index >= 0 &&
+        (info->timestamp.tv_sec != FTimingSeen.tv_sec ||
+         info->timestamp.tv_usec != FTimingSeen.tv_usec)) {
+        FTimingSeen = info->timestamp;
+        const double usPerDay = MsPerDay * 1000.0;
+        timeval now{};
+        pa_gettimeofday(&now);
+        const double days = static_cast<double>(now.tv_sec) / SecondsPerDay +
+                            static_cast<double>(now.tv_usec) / usPerDay;
+        // The program's clock against the server's: the system clock tells local time to the
+        // millisecond only, and its distance from the server's microseconds is a whole number of
+        // minutes (the time zone); a distance that close to one is taken as exactly that.
+        double offset = Clock().Now() - days;
+        const double minutes = std::round(offset * 1440.0) / 1440.0;
+        if (std::abs(offset - minutes) * MsPerDay < 2.0)
+            offset = minutes;
+        const double remote = static_cast<double>(info->timestamp.tv_sec) / SecondsPerDay +
+                              static_cast<double>(info->timestamp.tv_usec) / usPerDay;
+        const double held = static_cast<double>(info->source_usec) / usPerDay;
+        FRing->Stamp(static_cast<quint64>(info->write_index), remote - held + offset);
+    }
+    // A point every TimingEveryMs keeps the map close; the automatic updates slow down to one
+    // every 1.5 s.
+    const pa_usec_t now = pa_rtclock_now();
+    if (now - FTimingAsked >= TimingEveryMs * PA_USEC_PER_MSEC) {
+        FTimingAsked = now;
+        if (pa_operation* operation = pa_stream_update_timing_info(stream, nullptr, nullptr))
+            pa_operation_unref(operation);
+    }
+}
+
 void TPulseCaptureBackend::OnRead(pa_stream* stream, std::size_t, void* userdata) {
     auto* self = static_cast<TPulseCaptureBackend*>(userdata);
     for (;;) {
         const void* data = nullptr;
         std::size_t length = 0;
         if (pa_stream_peek(stream, &data, &length) < 0 || length == 0)
-            return;
+            break;
         if (self->FRing) {
             if (data != nullptr)
                 self->FRing->Write(data, length);
@@ -206,6 +256,7 @@ void TPulseCaptureBackend::OnRead(pa_stream* stream, std::size_t, void* userdata
         }
         pa_stream_drop(stream);
     }
+    self->StampFromTiming(stream);
 }
 
 } // namespace av

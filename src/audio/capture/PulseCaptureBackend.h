@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <sys/time.h>
+
 struct pa_stream;
 
 namespace av {
@@ -36,12 +38,16 @@ private:
     // Records a failure: keeps PulseAudio's text and returns the nearest result code.
     TDSResult Fail(int error, TPulseStage stage, const QString& detail = QString());
     static void OnRead(pa_stream* stream, std::size_t bytes, void* userdata);
+    // Stamps the ring from the server's newest timing answer and asks for the next one.
+    void StampFromTiming(pa_stream* stream);
 
     std::unique_ptr<TPulseConnection> FConnection; // the capture object; null when released
     QByteArray FSourceName;                        // the source asked for; empty: the default
     pa_stream* FStream = nullptr;                  // the capture buffer; null when released
     std::shared_ptr<TCaptureRing> FRing; // written by OnRead; changed only under the loop lock
     unsigned char FSilence = 0;          // fills holes the server reports in the stream
+    timeval FTimingSeen{};               // the timestamp of the last timing answer stamped
+    quint64 FTimingAsked = 0;            // pa_rtclock_now when timing was last asked for
     QString FErrorText;
     std::unique_ptr<TPulseDeviceWatch> FWatch; // while a handler is set
 };

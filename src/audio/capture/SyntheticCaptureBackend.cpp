@@ -1,6 +1,7 @@
 #include "audio/capture/SyntheticCaptureBackend.h"
 
 #include "audio/capture/CaptureRing.h"
+#include "time/Clock.h"
 
 #include <QtMath>
 
@@ -241,6 +242,7 @@ qint64 TSyntheticCaptureBackend::ProduceLocked(qint64 count) {
         block[static_cast<std::size_t>(i)] = value;
     }
     FRing->Write(block.data(), block.size());
+    FRing->Stamp(Clock().Now() - static_cast<double>(FLatencyUs) / (MsPerDay * 1000.0));
     FProduced += count;
     return count;
 }
@@ -258,6 +260,11 @@ void TSyntheticCaptureBackend::RunRealTime() {
         const qint64 due = elapsedUs * FFormat.SamplesPerSec / 1000000 * FFormat.BlockAlign;
         ProduceLocked(due - FProduced);
     }
+}
+
+void TSyntheticCaptureBackend::SetReportedLatencyUs(qint64 us) {
+    std::lock_guard lock(FLock);
+    FLatencyUs = us;
 }
 
 QString TSyntheticCaptureBackend::OpenedDevice() const {

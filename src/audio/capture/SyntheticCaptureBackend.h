@@ -54,6 +54,11 @@ public:
     qint64 Produce(int ms);
     qint64 ProduceBytes(qint64 count);
 
+    // The latency the service reports with each piece of sound: the newest byte appended is
+    // stamped as captured this long before Clock().Now(). 0 at creation: sound is appended the
+    // moment it is made.
+    void SetReportedLatencyUs(qint64 us);
+
     // What the capture device asked for, for assertions.
     QString OpenedDevice() const;
     TCaptureFormat StreamFormat() const;
@@ -102,6 +107,7 @@ private:
     TCaptureFormat FFormat;
     bool FRunning = false;
     qint64 FProduced = 0; // bytes since the stream started; sets sine phase and counting value
+    qint64 FLatencyUs = 0;
     bool FStopThread = false;
     std::thread FThread;
     QString FErrorText;

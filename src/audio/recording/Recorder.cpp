@@ -49,6 +49,9 @@ TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& ev
     FCapture->SetOnBufferFilled2([this](QBuffer& chunk) { OnCaptureData(chunk); });
     FCapture->SetOnOverrun([this](qint64 bytes, qint64 ms) { OnOverrun(bytes, ms); });
     FCapture->SetOnGap([this](qint64 ms) { OnGap(ms); });
+    FCapture->SetOnCut([this](qint64 frame, TDateTime captured, TDateTime asked) {
+        OnCut(frame, captured, asked);
+    });
     FCapture->SetOnException([this](const QString& message) { Report(message); });
     FDevices->SetOnNotice([this] { RunReporting([this] { FDevices->Refresh(); }); });
     FDevices->SetOnChanged([this] {
@@ -133,13 +136,114 @@ std::optional<TRunningRecord> TRecorder::Running() const {
 void TRecorder::ComputeNextStart() {
     FNextStart = av::ComputeNextStart(Mode(), FStartTimes ? *FStartTimes : EmptyTimes,
                                       FBlocks ? *FBlocks : EmptyBlocks, Clock().Now(), Running());
+    ArmCut();
     Changed();
 }
 
 void TRecorder::ComputeNextStop() {
     FNextStop = av::ComputeNextStop(Mode(), FStopTimes ? *FStopTimes : EmptyTimes, Clock().Now(),
                                     Running());
+    ArmCut();
     Changed();
+}
+
+void TRecorder::ArmCut() {
+    std::optional<TDateTime> moment;
+    if (IsRecording()) {
+        for (const TDateTime m : {FNextStart.Moment, FNextStop.Moment}) {
+            if (m != NoDateTime && m > FCurrentRecord->Start + 1.0 / MsPerDay &&
+                (!moment || m < *moment))
+                moment = m;
+        }
+    }
+    bool drop = false;
+    {
+        std::lock_guard lock(FCutLock);
+        if (moment == FArmedCut)
+            return;
+        FArmedCut = moment;
+    }
+    // Replaced first: from here on no cut for the old moment can be placed.
+    FCapture->SetCutAt(moment);
+    {
+        std::lock_guard lock(FCutLock);
+        drop = FCutDone && FCutDone->Asked != moment;
+        if (drop)
+            FCutDone.reset();
+    }
+    if (drop)
+        FWriter->DropMarks();
+    FCutDueSteady.reset();
+}
+
+void TRecorder::OnCut(qint64 frame, TDateTime captured, TDateTime asked) {
+    // On the capture's thread, between the last chunk of the file and the first of the next.
+    if (!FWriter->Mark())
+        return;
+    std::lock_guard lock(FCutLock);
+    FCutDone = TCut{frame, captured, asked};
+}
+
+bool TRecorder::AwaitingCut(TDateTime now, TDateTime reached) {
+    std::optional<TDateTime> armed;
+    bool done = false;
+    {
+        std::lock_guard lock(FCutLock);
+        armed = FArmedCut;
+        done = FCutDone.has_value();
+    }
+    const qint64 steady = FMonotonic();
+    if (!armed || reached < *armed) {
+        // A cut placed before its moment was reached (the clock was set back since): its mark
+        // must not hold the sound back for long.
+        if (done) {
+            if (!FCutDueSteady)
+                FCutDueSteady = steady;
+            else if (steady - *FCutDueSteady > 5 * MaxCutWaitMs) {
+                {
+                    std::lock_guard lock(FCutLock);
+                    FCutDone.reset();
+                }
+                FWriter->DropMarks();
+                FCutDueSteady.reset();
+            }
+        } else {
+            FCutDueSteady.reset();
+        }
+        return false;
+    }
+    if (done || !FCapture->Active() || FCapture->Failed() || ClockStepped(now))
+        return false;
+    // Sound of the cut's moment that waits in the ring is delivered now: a late tick does not
+    // wait for the capture's ticks to work the backlog off.
+    FCapture->CatchUp();
+    {
+        std::lock_guard lock(FCutLock);
+        if (FCutDone)
+            return false;
+    }
+    // Only while sound keeps arriving with its capture moments will the cut come.
+    const std::optional<TDateTime> newest = FCapture->SampleClock().Newest();
+    if (!newest || *newest < now - LiveMapMs / MsPerDay)
+        return false;
+    if (!FCutDueSteady)
+        FCutDueSteady = steady;
+    return steady - *FCutDueSteady < MaxCutWaitMs;
+}
+
+void TRecorder::SettleStart() {
+    if (!FSettleStart || !FCurrentRecord)
+        return;
+    const std::optional<qint64> first = FCapture->FirstFrame();
+    if (!first)
+        return;
+    FSettleStart = false;
+    const std::optional<TDateTime> captured = FCapture->SampleClock().TimeAt(*first);
+    // Sound that came more than a moment after the start tells of a slow device rather than of
+    // the record's start.
+    if (captured &&
+        std::abs(*captured - FCurrentRecord->Start) * MsPerDay <= TDSCapture::MaxStartSkipMs)
+        FCurrentRecord->Start = *captured;
 }
 
 void TRecorder::Changed() {
@@ -171,16 +275,18 @@ std::optional<QString> TRecorder::PrepareRecordFolders() {
 }
 
 bool TRecorder::MakeRecord(TDateTime now, bool automatic) {
+    // After a cut the record begins with the frame after it, at that frame's capture moment.
+    const TDateTime start = FCutStart.value_or(now);
     if (Mode() == TRecordMode::Continuous) {
         FCurrentRecord = std::make_unique<TCurrentRecord>();
-        FCurrentRecord->Start = now;
+        FCurrentRecord->Start = start;
         FCurrentRecord->Stop = ComputeBlockEnd(BlockLengthSeconds(FOptions.LengthBox_ItemIndex()),
-                                               now, FOptions.Check_RoundTime_Checked());
+                                               start, FOptions.Check_RoundTime_Checked());
         return false;
     }
     if (const TLogBlockPtr block = FindBlockAt(FBlocks ? *FBlocks : EmptyBlocks, now)) {
         FCurrentRecord = std::make_unique<TCurrentRecord>();
-        FCurrentRecord->Start = now;
+        FCurrentRecord->Start = start;
         FCurrentRecord->Stop = BlockRecordStop(*block, now);
         FCurrentRecord->Description = block->Name;
         FCurrentRecord->Block = block;
@@ -198,11 +304,15 @@ bool TRecorder::MakeRecord(TDateTime now, bool automatic) {
            FHooks.CreateBlockForNow && FHooks.CreateBlockForNow();
 }
 
-std::optional<TRecorder::TStartFailure> TRecorder::BeginCapture() {
+std::optional<TRecorder::TStartFailure> TRecorder::BeginCapture(std::optional<TDateTime> startAt) {
     // OpenCapture has shown its failure in the error report already.
     if (!OpenCapture())
         return TStartFailure{FOpenError, true};
-    if (!FCapture->Active() && !FCapture->Open()) {
+    const bool fresh = !FCapture->Active();
+    if (fresh)
+        FCapture->SetStartAt(startAt);
+    if (fresh && !FCapture->Open()) {
+        FCapture->SetStartAt(std::nullopt);
         const QString error = FCapture->LastError();
         FWriter->Detach(false).reset();
         QFile::remove(FCurrentRecord->WavFile);
@@ -212,7 +322,11 @@ std::optional<TRecorder::TStartFailure> TRecorder::BeginCapture() {
                        LangText(QStringLiteral("BlockStart")) + u' ' + FCurrentRecord->RangeText(),
                        false);
     FCurrentRecord->Active = true;
-    FRecordSteadyStart = FMonotonic();
+    FSettleStart = fresh && startAt.has_value();
+    // A record that follows a cut began before this tick.
+    FRecordSteadyStart =
+        FMonotonic() -
+        std::max<qint64>(0, std::llround((Clock().Now() - FCurrentRecord->Start) * MsPerDay));
     FRecordPlannedMs = std::llround((FCurrentRecord->Stop - FCurrentRecord->Start) * MsPerDay);
     FResume.End(); // the sound or the room is back, if it was lost
     return std::nullopt;
@@ -227,7 +341,8 @@ std::optional<TRecorder::TStartFailure> TRecorder::StartSteps(bool automatic, TD
         return TStartFailure{FDevices->UnavailableText()};
     if (IsRecording())
         // An automatic cut in continuous mode keeps the device running into the next file.
-        StopRecordingInternal(automatic, automatic && Mode() == TRecordMode::Continuous);
+        StopRecordingInternal(automatic, automatic && Mode() == TRecordMode::Continuous, false,
+                              std::nullopt, automatic);
     if (const auto folders = PrepareRecordFolders())
         return TStartFailure{*folders};
     now = Clock().Now();
@@ -238,7 +353,12 @@ std::optional<TRecorder::TStartFailure> TRecorder::StartSteps(bool automatic, TD
         WaitForRoom(now, ScheduledEnd(now, FCurrentRecord->Stop));
         return std::nullopt;
     }
-    return BeginCapture();
+    // The schedule's start: a capture opened for it passes over what came before its moment.
+    std::optional<TDateTime> startAt;
+    if (automatic)
+        startAt =
+            FNextStart.Moment != NoDateTime && FNextStart.Moment <= now ? FNextStart.Moment : now;
+    return BeginCapture(startAt);
 }
 
 void TRecorder::StartRecording(bool automatic) {
@@ -253,6 +373,7 @@ void TRecorder::StartRecording(bool automatic) {
     } catch (const std::exception& e) {
         Report(QString::fromUtf8(e.what()));
     }
+    FCutStart.reset();
     if (blockMade) {
         StartRecording(false); // the operator made a block for now
         return;
@@ -462,17 +583,36 @@ bool TRecorder::TryResumeAfterNoRoom(TDateTime now) {
 }
 
 void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture, bool keepBlock,
-                                      std::optional<TDateTime> stop) {
+                                      std::optional<TDateTime> stop, bool atCut) {
     if (!IsRecording())
         return;
-    const TDateTime end = stop.value_or(RecordEnd(Clock().Now()));
+    // No cut is placed from here on; one placed already ends the file when this is the cut.
+    FCapture->SetCutAt(std::nullopt);
+    std::optional<TCut> cut;
+    {
+        std::lock_guard lock(FCutLock);
+        cut = std::exchange(FCutDone, std::nullopt);
+        FArmedCut.reset();
+    }
+    FCutDueSteady.reset();
+    FSettleStart = false;
+    if (!atCut)
+        cut.reset();
+    const TDateTime now = Clock().Now();
+    // Across a step of the wall clock the map was made on two clocks: the cut stays where it
+    // is, its moment is not trusted.
+    const bool timed = cut && !ClockStepped(now);
+    const TDateTime end = stop.value_or(timed ? cut->Captured : RecordEnd(now));
+    if (timed && keepCapture)
+        FCutStart = cut->Captured;
     std::unique_ptr<TCurrentRecord> record = std::move(FCurrentRecord);
     try {
         if (!keepCapture)
             CloseCapture();
-        // Waits until every chunk delivered so far is written, then patches the header sizes and
-        // closes the file. In a cut the chunks delivered from now on wait for the next file.
-        FWriter->Detach(keepCapture).reset();
+        // Waits until every chunk delivered so far (up to the cut, when there is one) is
+        // written, then patches the header sizes and closes the file. In a cut the chunks
+        // delivered after it wait for the next file.
+        FWriter->Detach(keepCapture, cut.has_value()).reset();
         if (FHooks.ResetLevels)
             FHooks.ResetLevels();
         // The text shows the planned end: the actual one is set just after.
@@ -587,14 +727,18 @@ std::optional<TDateTime> TRecorder::LatestListed(const TTimeList* list, TDateTim
     return latest;
 }
 
-TDateTime TRecorder::RecordEnd(TDateTime now) const {
+bool TRecorder::ClockStepped(TDateTime now) const {
     if (!FCurrentRecord)
-        return now;
+        return false;
     const double ran = static_cast<double>(RecordSteadyMs()) / MsPerDay;
+    return std::abs((now - FCurrentRecord->Start) - ran) * SecondsPerDay > 1.0;
+}
+
+TDateTime TRecorder::RecordEnd(TDateTime now) const {
     // A clock stepped while the record ran (daylight saving, NTP): the wall clock no longer
     // tells how long it ran, the steady clock does.
-    if (std::abs((now - FCurrentRecord->Start) - ran) * SecondsPerDay > 1.0)
-        return FCurrentRecord->Start + ran;
+    if (ClockStepped(now))
+        return FCurrentRecord->Start + static_cast<double>(RecordSteadyMs()) / MsPerDay;
     return now;
 }
 
@@ -610,7 +754,7 @@ void TRecorder::RecTimerTick() {
         reached =
             std::max(now, previous + static_cast<double>(steady - FLastTick->second) / MsPerDay);
     }
-    FLastTick = std::make_pair(now, steady);
+    const auto lastTick = std::exchange(FLastTick, std::make_pair(now, steady));
 
     if (IsRecording() && WriteFailed()) {
         StopForWriteFailure(now);
@@ -622,6 +766,14 @@ void TRecorder::RecTimerTick() {
     }
     if (FResume.Active() && !IsRecording() && TryResume(now))
         return;
+    if (IsRecording()) {
+        SettleStart();
+        if (AwaitingCut(now, reached)) {
+            // The moments passed since the last tick that acted still count when it acts.
+            FLastTick = lastTick;
+            return;
+        }
+    }
     if (IsRecording()) {
         const std::optional<TDateTime> stopPassed = LatestListed(FStopTimes, previous, reached);
         const bool listedStop =
@@ -641,13 +793,15 @@ void TRecorder::RecTimerTick() {
             const bool nextBlockNow = !continuous && FNextStart.Moment != NoDateTime &&
                                       FNextStart.Moment <= FCurrentRecord->Stop + 1.0 / MsPerDay;
             const bool startNext = (continuous && (!listedStop || startPassed)) || nextBlockNow;
-            StopRecordingInternal(true, startNext);
+            StopRecordingInternal(true, startNext, false, std::nullopt, true);
             ComputeNextStart();
             ComputeNextStop();
-            if (startNext)
+            if (startNext) {
                 StartRecording(true);
-            else
+            } else {
+                FCutStart.reset();
                 CloseCapture();
+            }
             return;
         }
     }

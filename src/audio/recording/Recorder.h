@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -68,6 +69,12 @@ struct TRecorderHooks {
 // the main thread by its event loop.
 class TRecorder {
 public:
+    // A scheduled cut waits for the capture to deliver the sound of its moment at most this
+    // long (steady time) after it is due; then the file is cut where the sound has got to.
+    static constexpr int MaxCutWaitMs = 2000;
+    // The capture's map counts as current while its newest capture moment is this recent.
+    static constexpr int LiveMapMs = 1000;
+
     TRecorder(TSettings& settings, const TOptions& options, TEventLog& events, TPrompter& prompter,
               std::unique_ptr<TCaptureBackend> backend = nullptr);
     ~TRecorder();
@@ -141,7 +148,8 @@ private:
     };
     // Opens the WAV file and the capture for the current record and writes "BlockStart"; the
     // cause when it failed.
-    std::optional<TStartFailure> BeginCapture();
+    // startAt: for a capture opened here, frames captured before it are passed over.
+    std::optional<TStartFailure> BeginCapture(std::optional<TDateTime> startAt = std::nullopt);
     // The start in order: device, folders, the record, room, capture. now becomes the record's
     // start; blockMade tells that the operator made a block and the start should run again.
     std::optional<TStartFailure> StartSteps(bool automatic, TDateTime& now, bool& blockMade);
@@ -155,6 +163,9 @@ private:
     // stepped while it ran; then its start plus the time it ran.
     TDateTime RecordEnd(TDateTime now) const;
     qint64 RecordSteadyMs() const { return FMonotonic() - FRecordSteadyStart; }
+    // The wall clock was stepped while the current record ran: its time since the start
+    // differs from the steady clock's by more than a second.
+    bool ClockStepped(TDateTime now) const;
     // Applies the options to the capture; a running capture whose settings changed or that
     // failed is closed first. Raises when the options give no format.
     void ConfigureCapture();
@@ -163,8 +174,19 @@ private:
     // keepCapture leaves the device running so that the next file begins with the next chunk;
     // keepBlock keeps an auto-delete block that has not been recorded to its end. stop: the end
     // of the sound when it is known to lie before now.
+    // atCut: a scheduled cut, which ends the file at the capture's cut when it has placed one.
     void StopRecordingInternal(bool automatic, bool keepCapture, bool keepBlock = false,
-                               std::optional<TDateTime> stop = std::nullopt);
+                               std::optional<TDateTime> stop = std::nullopt, bool atCut = false);
+    // Asks the capture for a cut at the running record's next scheduled end (the nearer of
+    // NextStart and NextStop); a cut placed for another moment is dropped.
+    void ArmCut();
+    // The scheduled cut is due but the capture has not yet delivered the sound of its moment
+    // (and can be expected to soon): the tick waits for it.
+    bool AwaitingCut(TDateTime now, TDateTime reached);
+    // A record started by the schedule on a fresh capture: its start becomes the capture moment
+    // of its first frame once that has arrived.
+    void SettleStart();
+    void OnCut(qint64 frame, TDateTime captured, TDateTime asked);
     // The running record's capture failed: reports it, stores the record and starts resuming.
     void StopForLostCapture(TDateTime now);
     // One step of resuming; true when the record was started again.
@@ -222,6 +244,20 @@ private:
     qint64 FRecordPlannedMs = 0;        // its planned length when it began
     // The previous tick: its wall time and steady time, to see late ticks and clock steps.
     std::optional<std::pair<TDateTime, qint64>> FLastTick;
+
+    // A cut the capture placed: the first frame after it, that frame's capture moment, and the
+    // moment it was asked for.
+    struct TCut {
+        qint64 Frame = 0;
+        TDateTime Captured = 0;
+        TDateTime Asked = 0;
+    };
+    std::mutex FCutLock; // FCutDone is set on the capture's thread
+    std::optional<TCut> FCutDone;
+    std::optional<TDateTime> FArmedCut;  // the moment the capture was asked to cut at
+    std::optional<qint64> FCutDueSteady; // FMonotonic when the tick first waited for it
+    std::optional<TDateTime> FCutStart;  // the start of the record that follows a cut
+    bool FSettleStart = false;           // see SettleStart
 };
 
 } // namespace av

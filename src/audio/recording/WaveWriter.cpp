@@ -2,6 +2,7 @@
 
 #include "audio/wave/WaveFileStream.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace av {
@@ -21,12 +22,14 @@ TWaveWriter::~TWaveWriter() {
 void TWaveWriter::Run() {
     std::unique_lock lock(FLock);
     for (;;) {
+        // A mark at the front holds the rest back until the file is taken.
         FWork.wait(lock, [this] {
-            return FStop || (!FQueue.empty() && FStream != nullptr && FDone < FLimit);
+            return FStop || (!FQueue.empty() && !FQueue.front().Mark && FStream != nullptr &&
+                             FDone < FLimit);
         });
         if (FStop)
             return;
-        const QByteArray chunk = std::move(FQueue.front());
+        const QByteArray chunk = std::move(FQueue.front().Chunk);
         FQueue.pop_front();
         FQueuedBytes -= chunk.size();
         // Detach takes the stream only once FDone has passed this chunk, so it stays ours
@@ -59,6 +62,7 @@ void TWaveWriter::Attach(std::unique_ptr<TWaveFileStream> stream) {
     std::unique_ptr<TWaveFileStream> previous; // closed after the lock is let go
     {
         std::unique_lock lock(FLock);
+        StripMarks();
         if (FStream) {
             // Not expected; the file being written is finished first rather than pulled away.
             const quint64 target = FPushed;
@@ -75,10 +79,26 @@ void TWaveWriter::Attach(std::unique_ptr<TWaveFileStream> stream) {
     FWork.notify_all();
 }
 
-std::unique_ptr<TWaveFileStream> TWaveWriter::Detach(bool keepFollowing) {
+void TWaveWriter::StripMarks() {
+    std::erase_if(FQueue, [](const TEntry& e) { return e.Mark; });
+}
+
+std::unique_ptr<TWaveFileStream> TWaveWriter::Detach(bool keepFollowing, bool atMark) {
     std::unique_lock lock(FLock);
+    quint64 target = FPushed;
+    const auto mark =
+        std::find_if(FQueue.cbegin(), FQueue.cend(), [](const TEntry& e) { return e.Mark; });
+    if (atMark && FStream && mark != FQueue.cend()) {
+        // The chunks before the mark go into this file; the mark is at the front then.
+        target -= static_cast<quint64>(
+            std::count_if(std::next(mark), FQueue.cend(), [](const TEntry& e) { return !e.Mark; }));
+        FLimit = target;
+        FProgress.wait(lock, [this, target] { return FDone >= target; });
+        FQueue.pop_front();
+    }
+    StripMarks();
+    FWork.notify_all(); // a writer held at a mark goes on
     if (FStream) {
-        const quint64 target = FPushed;
         FLimit = target;
         FProgress.wait(lock, [this, target] { return FDone >= target; });
     }
@@ -94,10 +114,32 @@ std::unique_ptr<TWaveFileStream> TWaveWriter::Detach(bool keepFollowing) {
     return stream;
 }
 
+bool TWaveWriter::Mark() {
+    std::lock_guard lock(FLock);
+    if (FStream ? FFailed : !FKeep)
+        return false;
+    FQueue.push_back({QByteArray(), true});
+    return true;
+}
+
+void TWaveWriter::DropMarks() {
+    {
+        std::lock_guard lock(FLock);
+        StripMarks();
+    }
+    FWork.notify_all();
+}
+
+bool TWaveWriter::Marked() const {
+    std::lock_guard lock(FLock);
+    return std::any_of(FQueue.cbegin(), FQueue.cend(), [](const TEntry& e) { return e.Mark; });
+}
+
 void TWaveWriter::DropKept() {
     std::lock_guard lock(FLock);
     if (FStream)
         return;
+    StripMarks();
     FKeep = false;
     FDone += FQueue.size();
     FQueue.clear();
@@ -112,7 +154,7 @@ bool TWaveWriter::Push(const QByteArray& chunk) {
     // Only a file being written makes room; chunks kept for the next file never wait.
     FProgress.wait(
         lock, [this] { return FQueuedBytes < QueueLimitBytes || !FStream || FFailed || FStop; });
-    FQueue.push_back(chunk);
+    FQueue.push_back({chunk, false});
     FQueuedBytes += chunk.size();
     ++FPushed;
     lock.unlock();
@@ -120,9 +162,17 @@ bool TWaveWriter::Push(const QByteArray& chunk) {
     return true;
 }
 
+quint64 TWaveWriter::BeforeMark() const {
+    const auto mark =
+        std::find_if(FQueue.cbegin(), FQueue.cend(), [](const TEntry& e) { return e.Mark; });
+    return FPushed - static_cast<quint64>(std::count_if(mark, FQueue.cend(),
+                                                        [](const TEntry& e) { return !e.Mark; }));
+}
+
 void TWaveWriter::WaitUntilWritten() {
     std::unique_lock lock(FLock);
-    const quint64 target = FPushed;
+    // Chunks held back by a mark wait for the next file.
+    const quint64 target = BeforeMark();
     FProgress.wait(lock, [this, target] { return FDone >= target || !FStream || FStop; });
 }
 

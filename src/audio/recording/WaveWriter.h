@@ -35,8 +35,19 @@ public:
     void Attach(std::unique_ptr<TWaveFileStream> stream);
     // Takes the file back once every chunk handed over before this call is in it (or was
     // refused); null when none was attached. keepFollowing keeps the chunks handed over from now
-    // on for the next file (a cut in continuous recording); otherwise they are dropped.
-    std::unique_ptr<TWaveFileStream> Detach(bool keepFollowing);
+    // on for the next file (a cut in continuous recording); otherwise they are dropped. With
+    // atMark and a mark in the queue the file ends at the first mark instead: the chunks after
+    // it are the ones kept or dropped. Other marks are forgotten.
+    std::unique_ptr<TWaveFileStream> Detach(bool keepFollowing, bool atMark = false);
+    // Marks the place between the chunks handed over so far and the next: the file being
+    // written ends there. Nothing after a mark is written until the file is taken back, so the
+    // mark may come long before the owner gets round to the cut. False when there is no file
+    // for it (as Push).
+    bool Mark();
+    // Forgets every mark: the chunks after them go on into the file.
+    void DropMarks();
+    // A mark waits in the queue.
+    bool Marked() const;
     // The capture stopped: with no file attached, the chunks kept for the next file are dropped.
     void DropKept();
     // Hands a chunk over; false when it was dropped because there is no file for it (none
@@ -55,9 +66,18 @@ private:
     mutable std::mutex FLock;
     std::condition_variable FWork;     // the thread waits here for a chunk it may write
     std::condition_variable FProgress; // callers wait here for chunks written and for room
-    std::deque<QByteArray> FQueue;
+    struct TEntry {
+        QByteArray Chunk;
+        bool Mark = false; // a place to end the file, no sound
+    };
+    // Removes the marks; under the lock.
+    void StripMarks();
+    // The number of the first chunk after the first mark (FPushed without one); under the lock.
+    quint64 BeforeMark() const;
+
+    std::deque<TEntry> FQueue;
     qint64 FQueuedBytes = 0;
-    quint64 FPushed = 0; // chunks handed over so far
+    quint64 FPushed = 0; // chunks handed over so far (marks do not count)
     quint64 FDone = 0;   // chunks written, refused or dropped: the queue's front is number FDone
     quint64 FLimit = std::numeric_limits<quint64>::max(); // chunks below this go to the file
     std::unique_ptr<TWaveFileStream> FStream;

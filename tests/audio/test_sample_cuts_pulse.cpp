@@ -1,0 +1,93 @@
+// Scheduled cuts against the real PulseAudio test server: a file between two scheduled cuts
+// holds the sound of exactly its minute. Takes a little over a minute.
+#include "audio/recording/Recorder.h"
+#include "eventlog/EventLog.h"
+#include "options/Options.h"
+#include "settings/CommonSettings.h"
+#include "support/TestSupport.h"
+#include "support/TestTone.h"
+#include "time/Clock.h"
+#include "time/TimeFunctions.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace av;
+
+namespace {
+
+// PulseAudio's latency figures settle over the first seconds of a stream: the cuts come later.
+constexpr double LeadSeconds = 12.5;
+
+} // namespace
+
+TEST(SampleCutsPulse, AMinuteBetweenScheduledCutsHoldsAMinuteOfSound) {
+    avtest::ExpectTestServer();
+    ASSERT_FALSE(HasFatalFailure());
+    avtest::TTempFolder root;
+    const std::unique_ptr<TSettings> settings = avtest::MakeSettings(root);
+    TOptions options;
+    TEventLog events(*settings, {});
+    avtest::TScriptedPrompter prompter{TMsgButton::No};
+    TRecorder recorder(*settings, options, events, prompter);
+    for (int i = 0; i < recorder.Capture().DeviceCount(); ++i)
+        if (recorder.Capture().GetDeviceName(i) == QLatin1String(avtest::TestSourceName))
+            options.SetDevList_ItemIndex(i);
+    options.SetInFreqBox_ItemIndex(4); // 48000 Hz
+    options.SetInBitBox_ItemIndex(1);  // 16 bit
+    options.SetInMonoBox_ItemIndex(0); // mono
+    options.SetLengthBox_ItemIndex(0); // 1 minute
+    options.SetCheck_RoundTime_Checked(false);
+    std::vector<std::unique_ptr<TCurrentRecord>> finished;
+    TRecorderHooks hooks;
+    hooks.Finish = [&](std::unique_ptr<TCurrentRecord> r) { finished.push_back(std::move(r)); };
+    hooks.ReportError = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+    recorder.SetHooks(std::move(hooks));
+    // A listed start cuts the running record once the capture has run for some seconds; the
+    // minute from it ends at the next cut.
+    TTimeList startTimes;
+    TTimeList stopTimes;
+    TLogBlockList blocks;
+    const TDateTime now = Clock().Now();
+    const TDateTime cut = RoundToSeconds(now + SecondsToDays(LeadSeconds));
+    ASSERT_EQ(DateOf(now), DateOf(cut + SecondsToDays(70))) << "too close to midnight";
+    startTimes.Add(cut - DateOf(cut));
+    recorder.SetSchedule(&startTimes, &stopTimes, &blocks);
+    recorder.StartRecording(false);
+    ASSERT_TRUE(recorder.IsRecording());
+
+    // The recording timer, as the window runs it.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qint64 nextTick = 0;
+    while (finished.size() < 2 && elapsed.elapsed() < 90000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(5);
+        if (elapsed.elapsed() >= nextTick) {
+            recorder.RecTimerTick();
+            nextTick += 100;
+        }
+    }
+    ASSERT_EQ(finished.size(), 2u);
+    ASSERT_TRUE(recorder.IsRecording());
+    recorder.StopRecording(false);
+
+    const TCurrentRecord& minute = *finished[1];
+    EXPECT_LE(std::abs(minute.Start - cut) * MsPerDay, 1.0);
+    EXPECT_LE(std::abs(minute.Stop - (cut + SecondsToDays(60))) * MsPerDay, 1.0);
+    QFile file(minute.WavFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const qint64 frames = (file.size() - 46) / 2;
+    const qint64 off = frames - 60 * 48000;
+    std::printf("[   info   ] a minute between cuts: %lld frames, %+lld (%+.3f ms)\n",
+                static_cast<long long>(frames), static_cast<long long>(off),
+                static_cast<double>(off) / 48.0);
+    EXPECT_LE(std::abs(off), 48) << "60 s within 1 ms";
+}
