@@ -55,7 +55,13 @@ TEST(SampleCutsPulse, AMinuteBetweenScheduledCutsHoldsAMinuteOfSound) {
     TTimeList startTimes;
     TTimeList stopTimes;
     TLogBlockList blocks;
-    const TDateTime now = Clock().Now();
+    TDateTime now = Clock().Now();
+    // The listed start time must not fall on the next day: past midnight first.
+    if (DateOf(now) != DateOf(now + SecondsToDays(LeadSeconds + 70))) {
+        QThread::sleep(
+            static_cast<unsigned long>(std::ceil(DaysToSeconds(DateOf(now) + 1 - now)) + 1));
+        now = Clock().Now();
+    }
     const TDateTime cut = RoundToSeconds(now + SecondsToDays(LeadSeconds));
     ASSERT_EQ(DateOf(now), DateOf(cut + SecondsToDays(70))) << "too close to midnight";
     startTimes.Add(cut - DateOf(cut));
