@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestSupport.h"
+
 // A PulseAudio server of a test's own, which the test may kill and start again, and the helpers
 // to wait for it with the event loop running.
 #include "audio/capture/PulseConnection.h"
@@ -20,18 +22,6 @@
 #include <sys/prctl.h>
 
 namespace avtest {
-
-// Runs the event loop until done() holds; false when timeoutMs passed first.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // A PulseAudio server of the test's own (a null sink whose monitor is the default source) on a
 // socket of its own, so killing it touches no other test. Killed as a crash would end it.

@@ -5,6 +5,7 @@
 #include "audio/capture/PulseConnection.h"
 #include "audio/capture/SyntheticCaptureBackend.h"
 #include "support/QtPrinters.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -24,16 +25,7 @@ using TStep = TSyntheticCaptureBackend::TStep;
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using avtest::PumpUntil;
 
 struct TFormatCase {
     int Rate, Channels, Bits, BufferMSec, BuffersCount;

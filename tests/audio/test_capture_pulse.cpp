@@ -5,6 +5,7 @@
 #include "audio/capture/PulseCaptureBackend.h"
 #include "audio/capture/PulseConnection.h"
 #include "support/QtPrinters.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -27,16 +28,7 @@ using namespace av;
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using avtest::PumpUntil;
 
 // The first channel of captured PCM as values from -1 to 1.
 std::vector<double> FirstChannel(const QByteArray& pcm, int bits, int channels) {

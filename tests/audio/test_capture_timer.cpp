@@ -1,6 +1,7 @@
 // The threaded timer: where ticks run, how enabling and the interval steer them, and that it
 // stops cleanly while a tick waits for the main thread.
 #include "audio/capture/ThreadedTimer.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,16 +18,7 @@ using namespace av;
 namespace {
 
 // Runs the main thread's event loop until done() holds; false when it never did.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using avtest::PumpUntil;
 
 // Lets the timer thread run for a while without the main thread taking any event.
 void SleepWithoutEvents(int ms) {
