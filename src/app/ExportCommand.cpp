@@ -87,14 +87,6 @@ void LoadProgramOptions(TSettings& settings, TOptions& options) {
         settings.SetStorageFolder(options.DirEdit_Text());
 }
 
-void LoadProgramLanguage(const TSettings& settings) {
-    const TLanguages languages(settings.AppFolder, settings.LanguageFolder,
-                               QStringLiteral("Auravox"), settings.SettingsFile);
-    if (!languages.CurrentLanguageFile().isEmpty())
-        LoadLanguageMessages(languages.CurrentLanguageFile(), QStringLiteral("Messages"),
-                             MessageTable());
-}
-
 // Set by SIGINT and SIGTERM while an export runs: the export stops and leaves no file.
 std::atomic<bool> Interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
@@ -135,7 +127,7 @@ int Export(TSettingsSources sources, const std::function<void(const QString&)>& 
     TSettings settings(sources);
     TOptions options;
     LoadProgramOptions(settings, options);
-    LoadProgramLanguage(settings);
+    LoadChosenLanguageMessages(settings);
     if (!parsed) {
         print(LangText(QStringLiteral("ExportUsage")));
         return ExitBadArguments;

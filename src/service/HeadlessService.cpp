@@ -10,14 +10,6 @@
 
 namespace av {
 
-void LoadChosenLanguageMessages(const TSettings& settings) {
-    const TLanguages languages(settings.AppFolder, settings.LanguageFolder,
-                               QStringLiteral("Auravox"), settings.SettingsFile);
-    if (!languages.CurrentLanguageFile().isEmpty())
-        LoadLanguageMessages(languages.CurrentLanguageFile(), QStringLiteral("Messages"),
-                             MessageTable());
-}
-
 THeadlessService::THeadlessService(TAuravoxCore& core, std::FILE* eventStream, QObject* parent)
     : QObject(parent), FCore(core), FStream(eventStream), FNotifier(new TSystemdNotifier(this)) {
     // Nobody is there to ask: what would be asked or shown becomes an event (and a line).

@@ -39,7 +39,4 @@ private:
     TSystemdNotifier* FNotifier;
 };
 
-// Reads the messages of the language file chosen in the settings into the program's table.
-void LoadChosenLanguageMessages(const TSettings& settings);
-
 } // namespace av

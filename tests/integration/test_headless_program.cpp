@@ -19,13 +19,7 @@
 
 namespace {
 
-QStringList FilesBelow(const QString& folder, const QString& pattern) {
-    QStringList files;
-    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    return files;
-}
+using avtest::FilesBelow;
 
 QString IniValue(const QString& file, const char* key) {
     QFile in(file);

@@ -12,13 +12,7 @@ namespace {
 
 using namespace av;
 
-QStringList FilesBelow(const QString& folder, const QString& pattern) {
-    QStringList files;
-    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    return files;
-}
+using avtest::FilesBelow;
 
 QString IniValue(const QByteArray& ini, const char* key) {
     for (const QByteArray& line : ini.split('\n')) {

@@ -25,6 +25,9 @@ namespace avtest {
 // condition holds or the time is up; the condition's last answer.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
 
+// The files below a folder, in its subfolders too, whose names match the wildcard pattern.
+QStringList FilesBelow(const QString& folder, const QString& pattern);
+
 // Sets Qt's default locale for the lifetime of the object.
 class TLocaleGuard {
 public:

@@ -9,17 +9,6 @@
 
 namespace av {
 
-std::optional<std::pair<const TEncoder*, const TEncoderFormat*>>
-FindEncoderPreset(const TEncoderList& encoders, const QString& name) {
-    for (const TEncoder& encoder : encoders) {
-        for (const TEncoderFormat& format : encoder.Formats) {
-            if (format.Format.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-                return std::make_pair(&encoder, &format);
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<TWaveFormatRecord> RecordingWaveFormat(const TOptions& options) {
     try {
         const TCaptureSettings capture = CaptureSettingsOf(options);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/export/RangeExport.h"
+#include "encoders/EncoderSelection.h"
 
 #include <atomic>
 
@@ -20,11 +21,6 @@ struct TArchiveExportRequest {
     // it; empty: a WAV file.
     QString Preset;
 };
-
-// The first encoder of the list with a preset of that name, and the preset; none when no
-// encoder has it.
-std::optional<std::pair<const TEncoder*, const TEncoderFormat*>>
-FindEncoderPreset(const TEncoderList& encoders, const QString& name);
 
 // The recording format of the options, or none when they hold no valid one.
 std::optional<TWaveFormatRecord> RecordingWaveFormat(const TOptions& options);

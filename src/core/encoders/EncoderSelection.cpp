@@ -36,4 +36,15 @@ const TEncoderFormat* SelectedFormat(const TEncoderList& list, int encoderIndex,
     return &encoder->Formats[static_cast<std::size_t>(formatIndex)];
 }
 
+std::optional<std::pair<const TEncoder*, const TEncoderFormat*>>
+FindEncoderPreset(const TEncoderList& encoders, const QString& name) {
+    for (const TEncoder& encoder : encoders) {
+        for (const TEncoderFormat& format : encoder.Formats) {
+            if (format.Format.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                return std::make_pair(&encoder, &format);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace av

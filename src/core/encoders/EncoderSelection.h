@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace av {
 
@@ -35,5 +36,10 @@ const TEncoder* SelectedEncoder(const TEncoderList& list, int encoderIndex);
 // The preset at FormatBox's index of the selected encoder; nullptr without an encoder, without
 // presets, or when the index is no valid position (a saved index the edited file lacks).
 const TEncoderFormat* SelectedFormat(const TEncoderList& list, int encoderIndex, int formatIndex);
+
+// The first encoder of the list with a preset ("Format") of that name, letter case and
+// surrounding blanks ignored, and the preset; none when no encoder has it.
+std::optional<std::pair<const TEncoder*, const TEncoderFormat*>>
+FindEncoderPreset(const TEncoderList& encoders, const QString& name);
 
 } // namespace av

@@ -1,6 +1,7 @@
 #include "language/LanguageFiles.h"
 
 #include "language/Lang.h"
+#include "settings/CommonSettings.h"
 #include "settings/IniFile32.h"
 #include "settings/PathUtils.h"
 
@@ -98,6 +99,14 @@ void TLanguages::LoadLanguageChoice() {
 void TLanguages::SaveLanguageChoice() const {
     TIniFile32 ini(FSettingsFile, true);
     ini.WriteString(QStringLiteral("Language"), QStringLiteral("Language"), FCurrent);
+}
+
+void LoadChosenLanguageMessages(const TSettings& settings) {
+    const TLanguages languages(settings.AppFolder, settings.LanguageFolder,
+                               QStringLiteral("Auravox"), settings.SettingsFile);
+    if (!languages.CurrentLanguageFile().isEmpty())
+        LoadLanguageMessages(languages.CurrentLanguageFile(), QStringLiteral("Messages"),
+                             MessageTable());
 }
 
 } // namespace av

@@ -62,4 +62,10 @@ private:
     QString FCurrent;
 };
 
+class TSettings;
+
+// Reads the messages of the language file chosen in the settings into the program's table; the
+// built-in texts stay when none is chosen.
+void LoadChosenLanguageMessages(const TSettings& settings);
+
 } // namespace av

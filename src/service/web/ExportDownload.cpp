@@ -1,5 +1,6 @@
 #include "service/web/ExportDownload.h"
 
+#include "encoders/EncoderSelection.h"
 #include "journal/JournalRec.h"
 #include "service/AuravoxCore.h"
 #include "service/web/RecordStream.h"
@@ -50,15 +51,11 @@ std::optional<TExportAsk> ReadExportAsk(const QUrlQuery& query, const TAuravoxCo
         return ask;
     }
     // Only a preset the encoder list has: nothing else from the request reaches the command.
-    for (const TEncoder& encoder : core.EncoderList()) {
-        for (const TEncoderFormat& format : encoder.Formats) {
-            if (format.Format.trimmed().compare(ask.Preset, Qt::CaseInsensitive) == 0) {
-                ask.Preset = format.Format.trimmed();
-                return ask;
-            }
-        }
-    }
-    return std::nullopt;
+    const auto preset = FindEncoderPreset(core.EncoderList(), ask.Preset);
+    if (!preset)
+        return std::nullopt;
+    ask.Preset = preset->second->Format.trimmed();
+    return ask;
 }
 
 TExportDownload::TExportDownload(TAuravoxCore& core, TExportAsk ask,
@@ -79,15 +76,9 @@ void TExportDownload::RemoveDescription() const {
 
 void TExportDownload::Begin() {
     // The extension follows the preset; the command keeps it.
-    const QString extension = [this] {
-        for (const TEncoder& encoder : FCore.EncoderList()) {
-            for (const TEncoderFormat& format : encoder.Formats) {
-                if (!FAsk.Preset.isEmpty() && format.Format.trimmed() == FAsk.Preset)
-                    return encoder.Extension;
-            }
-        }
-        return QStringLiteral(".wav");
-    }();
+    const auto preset =
+        FAsk.Preset.isEmpty() ? std::nullopt : FindEncoderPreset(FCore.EncoderList(), FAsk.Preset);
+    const QString extension = preset ? preset->first->Extension : QStringLiteral(".wav");
     FFile = FCore.Settings().TempFolder + QStringLiteral("web-export-") +
             QUuid::createUuid().toString(QUuid::WithoutBraces) + extension;
     QStringList arguments{QStringLiteral("/Data=") + FCore.Settings().DataFolder,
