@@ -56,6 +56,7 @@ protected:
         char buffer[4096];
         while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, Stream))
             bytes.append(buffer, static_cast<qsizetype>(n));
+        std::fseek(Stream, 0, SEEK_END); // the service writes on after a read
         return QString::fromUtf8(bytes);
     }
     void TearDown() override {
@@ -71,6 +72,7 @@ TEST_F(HeadlessServiceTest, RecordsAtOnceWhenTheScheduleSaysSoAndWritesEveryEven
              "[Auravox]\r\nAutoRecord_Checked=False\r\nMP3Check_Checked=False\r\n");
     WriteIni(QStringLiteral("StartTimes.ini"), "06:00:00\r\n");
     THeadlessService service(*Core, Stream);
+    Prompter = nullptr; // the service replaced (and destroyed) the scripted prompter
     service.Start();
     ASSERT_TRUE(WaitFor([this] { return Core->Started(); }));
     ASSERT_TRUE(WaitFor([this] { return Core->IsRecording(); }));
@@ -81,7 +83,14 @@ TEST_F(HeadlessServiceTest, RecordsAtOnceWhenTheScheduleSaysSoAndWritesEveryEven
     EXPECT_TRUE(text.startsWith(QStringLiteral("2026-12-13 09:30:00 ProgStart: ")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(" BlockStart: "))) << text.toStdString();
-    EXPECT_TRUE(Prompter->Texts.isEmpty()) << "the service replaced the scripted prompter";
+
+    // A question nobody can answer gets the answer that changes nothing, and shows as a line.
+    EXPECT_EQ(Core->Prompter().Show(QStringLiteral("Удалить всё?"), TMsgKind::Question,
+                                    TMsgButton::Yes | TMsgButton::No),
+              TMsgButton::No);
+    Spin(100);
+    const QString after = StreamText();
+    EXPECT_TRUE(after.contains(QStringLiteral(" Error: Удалить всё?"))) << after.toStdString();
 }
 
 TEST_F(HeadlessServiceTest, OutsideTheScheduleNothingStartsUntilTheStartTime) {
