@@ -41,7 +41,7 @@ TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& ev
       FWriter(std::make_unique<TWaveWriter>()), FMainContext(std::make_unique<QObject>()),
       FCapture(std::make_unique<TDSCapture>(std::move(backend))),
       FDevices(std::make_unique<TCaptureDevices>(*FCapture, options)),
-      FMonotonic([] { return Clock().SteadyMs(); }) {
+      FMonotonic([] { return Clock().SteadyMs(); }), FCut(*FCapture, *FWriter, FMonotonic) {
     if (QCoreApplication* app = QCoreApplication::instance())
         FMainContext->moveToThread(app->thread());
     // The chunks go to the writer from the timer's own thread, not through the main thread.
@@ -50,7 +50,7 @@ TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& ev
     FCapture->SetOnOverrun([this](qint64 bytes, qint64 ms) { OnOverrun(bytes, ms); });
     FCapture->SetOnGap([this](qint64 ms) { OnGap(ms); });
     FCapture->SetOnCut([this](qint64 frame, TDateTime captured, TDateTime asked) {
-        OnCut(frame, captured, asked);
+        FCut.Placed(frame, captured, asked);
     });
     FCapture->SetOnException([this](const QString& message) { Report(message); });
     FDevices->SetOnNotice([this] { RunReporting([this] { FDevices->Refresh(); }); });
@@ -113,6 +113,7 @@ bool TRecorder::WriteFailed() {
 
 void TRecorder::SetMonotonicClock(std::function<qint64()> clock) {
     FMonotonic = clock;
+    FCut.SetSteadyClock(clock);
     FCapture->SetMonotonicClock(std::move(clock));
 }
 
@@ -156,79 +157,7 @@ void TRecorder::ArmCut() {
                 moment = m;
         }
     }
-    bool drop = false;
-    {
-        std::lock_guard lock(FCutLock);
-        if (moment == FArmedCut)
-            return;
-        FArmedCut = moment;
-    }
-    // Replaced first: from here on no cut for the old moment can be placed.
-    FCapture->SetCutAt(moment);
-    {
-        std::lock_guard lock(FCutLock);
-        drop = FCutDone && FCutDone->Asked != moment;
-        if (drop)
-            FCutDone.reset();
-    }
-    if (drop)
-        FWriter->DropMarks();
-    FCutDueSteady.reset();
-}
-
-void TRecorder::OnCut(qint64 frame, TDateTime captured, TDateTime asked) {
-    // On the capture's thread, between the last chunk of the file and the first of the next.
-    if (!FWriter->Mark())
-        return;
-    std::lock_guard lock(FCutLock);
-    FCutDone = TCut{frame, captured, asked};
-}
-
-bool TRecorder::AwaitingCut(TDateTime now, TDateTime reached) {
-    std::optional<TDateTime> armed;
-    bool done = false;
-    {
-        std::lock_guard lock(FCutLock);
-        armed = FArmedCut;
-        done = FCutDone.has_value();
-    }
-    const qint64 steady = FMonotonic();
-    if (!armed || reached < *armed) {
-        // A cut placed before its moment was reached (the clock was set back since): its mark
-        // must not hold the sound back for long.
-        if (done) {
-            if (!FCutDueSteady)
-                FCutDueSteady = steady;
-            else if (steady - *FCutDueSteady > 5 * MaxCutWaitMs) {
-                {
-                    std::lock_guard lock(FCutLock);
-                    FCutDone.reset();
-                }
-                FWriter->DropMarks();
-                FCutDueSteady.reset();
-            }
-        } else {
-            FCutDueSteady.reset();
-        }
-        return false;
-    }
-    if (done || !FCapture->Active() || FCapture->Failed() || ClockStepped(now))
-        return false;
-    // Sound of the cut's moment that waits in the ring is delivered now: a late tick does not
-    // wait for the capture's ticks to work the backlog off.
-    FCapture->CatchUp();
-    {
-        std::lock_guard lock(FCutLock);
-        if (FCutDone)
-            return false;
-    }
-    // Only while sound keeps arriving with its capture moments will the cut come.
-    const std::optional<TDateTime> newest = FCapture->SampleClock().Newest();
-    if (!newest || *newest < now - LiveMapMs / MsPerDay)
-        return false;
-    if (!FCutDueSteady)
-        FCutDueSteady = steady;
-    return steady - *FCutDueSteady < MaxCutWaitMs;
+    FCut.Arm(moment);
 }
 
 void TRecorder::SettleStart() {
@@ -276,7 +205,7 @@ std::optional<QString> TRecorder::PrepareRecordFolders() {
 
 bool TRecorder::MakeRecord(TDateTime now, bool automatic) {
     // After a cut the record begins with the frame after it, at that frame's capture moment.
-    const TDateTime start = FCutStart.value_or(now);
+    const TDateTime start = FCut.FollowingStart().value_or(now);
     if (Mode() == TRecordMode::Continuous) {
         FCurrentRecord = std::make_unique<TCurrentRecord>();
         FCurrentRecord->Start = start;
@@ -373,7 +302,7 @@ void TRecorder::StartRecording(bool automatic) {
     } catch (const std::exception& e) {
         Report(QString::fromUtf8(e.what()));
     }
-    FCutStart.reset();
+    FCut.SetFollowingStart(std::nullopt);
     if (blockMade) {
         StartRecording(false); // the operator made a block for now
         return;
@@ -587,14 +516,7 @@ void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture, bool kee
     if (!IsRecording())
         return;
     // No cut is placed from here on; one placed already ends the file when this is the cut.
-    FCapture->SetCutAt(std::nullopt);
-    std::optional<TCut> cut;
-    {
-        std::lock_guard lock(FCutLock);
-        cut = std::exchange(FCutDone, std::nullopt);
-        FArmedCut.reset();
-    }
-    FCutDueSteady.reset();
+    std::optional<TScheduledCut::TCut> cut = FCut.Take();
     FSettleStart = false;
     if (!atCut)
         cut.reset();
@@ -604,7 +526,7 @@ void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture, bool kee
     const bool timed = cut && !ClockStepped(now);
     const TDateTime end = stop.value_or(timed ? cut->Captured : RecordEnd(now));
     if (timed && keepCapture)
-        FCutStart = cut->Captured;
+        FCut.SetFollowingStart(cut->Captured);
     std::unique_ptr<TCurrentRecord> record = std::move(FCurrentRecord);
     try {
         if (!keepCapture)
@@ -768,7 +690,7 @@ void TRecorder::RecTimerTick() {
         return;
     if (IsRecording()) {
         SettleStart();
-        if (AwaitingCut(now, reached)) {
+        if (FCut.Awaiting(now, reached, ClockStepped(now))) {
             // The moments passed since the last tick that acted still count when it acts.
             FLastTick = lastTick;
             return;
@@ -799,7 +721,7 @@ void TRecorder::RecTimerTick() {
             if (startNext) {
                 StartRecording(true);
             } else {
-                FCutStart.reset();
+                FCut.SetFollowingStart(std::nullopt);
                 CloseCapture();
             }
             return;

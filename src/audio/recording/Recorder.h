@@ -5,6 +5,7 @@
 #include "audio/recording/CaptureDevices.h"
 #include "audio/recording/CaptureFormat.h"
 #include "audio/recording/RecordResume.h"
+#include "audio/recording/ScheduledCut.h"
 #include "recording/CurrentRecord.h"
 #include "schedule/LogBlock.h"
 #include "schedule/NextMoments.h"
@@ -69,12 +70,6 @@ struct TRecorderHooks {
 // the main thread by its event loop.
 class TRecorder {
 public:
-    // A scheduled cut waits for the capture to deliver the sound of its moment at most this
-    // long (steady time) after it is due; then the file is cut where the sound has got to.
-    static constexpr int MaxCutWaitMs = 2000;
-    // The capture's map counts as current while its newest capture moment is this recent.
-    static constexpr int LiveMapMs = 1000;
-
     TRecorder(TSettings& settings, const TOptions& options, TEventLog& events, TPrompter& prompter,
               std::unique_ptr<TCaptureBackend> backend = nullptr);
     ~TRecorder();
@@ -180,13 +175,9 @@ private:
     // Asks the capture for a cut at the running record's next scheduled end (the nearer of
     // NextStart and NextStop); a cut placed for another moment is dropped.
     void ArmCut();
-    // The scheduled cut is due but the capture has not yet delivered the sound of its moment
-    // (and can be expected to soon): the tick waits for it.
-    bool AwaitingCut(TDateTime now, TDateTime reached);
     // A record started by the schedule on a fresh capture: its start becomes the capture moment
     // of its first frame once that has arrived.
     void SettleStart();
-    void OnCut(qint64 frame, TDateTime captured, TDateTime asked);
     // The running record's capture failed: reports it, stores the record and starts resuming.
     void StopForLostCapture(TDateTime now);
     // One step of resuming; true when the record was started again.
@@ -245,19 +236,8 @@ private:
     // The previous tick: its wall time and steady time, to see late ticks and clock steps.
     std::optional<std::pair<TDateTime, qint64>> FLastTick;
 
-    // A cut the capture placed: the first frame after it, that frame's capture moment, and the
-    // moment it was asked for.
-    struct TCut {
-        qint64 Frame = 0;
-        TDateTime Captured = 0;
-        TDateTime Asked = 0;
-    };
-    std::mutex FCutLock; // FCutDone is set on the capture's thread
-    std::optional<TCut> FCutDone;
-    std::optional<TDateTime> FArmedCut;  // the moment the capture was asked to cut at
-    std::optional<qint64> FCutDueSteady; // FMonotonic when the tick first waited for it
-    std::optional<TDateTime> FCutStart;  // the start of the record that follows a cut
-    bool FSettleStart = false;           // see SettleStart
+    TScheduledCut FCut;
+    bool FSettleStart = false; // see SettleStart
 };
 
 } // namespace av
