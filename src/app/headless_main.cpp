@@ -10,16 +10,10 @@
 #include <cstdlib>
 
 int main(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(av::TCommandLine::HelpText().toLocal8Bit().constData(), stdout);
-            return EXIT_SUCCESS;
-        }
-    }
+    if (av::TCommandLine::PrintHelpIfAsked(argc, argv))
+        return EXIT_SUCCESS;
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Auravox"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(AURAVOX_VERSION_TEXT));
+    av::TCommandLine::NameApplication();
 
     std::unique_ptr<av::TAuravoxCore> core;
     try {

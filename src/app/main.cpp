@@ -53,13 +53,8 @@ int RunHeadless(char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(av::TCommandLine::HelpText().toLocal8Bit().constData(), stdout);
-            return EXIT_SUCCESS;
-        }
-    }
+    if (av::TCommandLine::PrintHelpIfAsked(argc, argv))
+        return EXIT_SUCCESS;
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -81,8 +76,7 @@ int main(int argc, char* argv[]) {
         return RunHeadless(argv);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Auravox"));
-    QApplication::setApplicationVersion(QStringLiteral(AURAVOX_VERSION_TEXT));
+    av::TCommandLine::NameApplication();
 
     std::unique_ptr<av::TAuravox> window;
     try {

@@ -1,5 +1,9 @@
 #include "settings/CommandLine.h"
 
+#include <QCoreApplication>
+
+#include <cstdio>
+
 namespace av {
 
 TCommandLine::TCommandLine(QStringList arguments) : FArguments(std::move(arguments)) {}
@@ -34,6 +38,22 @@ int TCommandLine::DelayMs() const {
     bool ok = false;
     const int ms = value->toInt(&ok);
     return ok && ms > 0 ? ms : 0;
+}
+
+bool TCommandLine::PrintHelpIfAsked(int argc, const char* const argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TCommandLine::NameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Auravox"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(AURAVOX_VERSION_TEXT));
 }
 
 QString TCommandLine::HelpText() {

@@ -24,6 +24,11 @@ public:
 
     // The text printed for --help.
     static QString HelpText();
+    // Prints the help to stdout when the arguments ask for it ("--help", "-h"): the program
+    // then ends before it sets anything up.
+    static bool PrintHelpIfAsked(int argc, const char* const argv[]);
+    // The application's name and version, as the settings folder and the about texts use them.
+    static void NameApplication();
 
 private:
     QStringList FArguments;
