@@ -1,4 +1,4 @@
-#include "journal/JournalPage.h"
+#include "journal/JournalRows.h"
 #include "journal/JournalRecList.h"
 #include "support/TestSupport.h"
 #include "time/TimeFunctions.h"

@@ -3,7 +3,7 @@
 
 #include "app/Prompt.h"
 #include "eventlog/EventLog.h"
-#include "journal/JournalPage.h"
+#include "journal/JournalRows.h"
 #include "journal/JournalRecList.h"
 #include "time/Clock.h"
 #include "time/LocaleFormat.h"

@@ -2,7 +2,7 @@
 
 #include "eventlog/EventLog.h"
 #include "files/FileOperations.h"
-#include "journal/JournalPage.h"
+#include "journal/JournalRows.h"
 #include "journal/JournalRecList.h"
 #include "language/Lang.h"
 #include "options/Options.h"

@@ -1,7 +1,7 @@
 #include "service/web/DayJson.h"
 
 #include "eventlog/EventLog.h"
-#include "journal/JournalPage.h"
+#include "journal/JournalRows.h"
 #include "service/AuravoxCore.h"
 #include "service/web/WebFigures.h"
 

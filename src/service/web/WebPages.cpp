@@ -3,7 +3,7 @@
 #include "encoders/EncoderList.h"
 
 #include "eventlog/EventLog.h"
-#include "journal/JournalPage.h"
+#include "journal/JournalRows.h"
 #include "language/Lang.h"
 #include "service/AuravoxCore.h"
 #include "service/web/DayJson.h"

@@ -3,7 +3,7 @@
 #include "app/Prompt.h"
 #include "audio/playback/FileDuration.h"
 #include "eventlog/EventLog.h"
-#include "journal/JournalPage.h"
+#include "journal/JournalRows.h"
 #include "language/Lang.h"
 #include "settings/CommonSettings.h"
 #include "time/Clock.h"

@@ -1,4 +1,4 @@
-#include "journal/JournalPage.h"
+#include "journal/JournalRows.h"
 
 #include "language/Lang.h"
 #include "time/LocaleFormat.h"
