@@ -7,6 +7,7 @@
 #include "encoders/EncoderList.h"
 #include "language/Lang.h"
 #include "language/LanguageFiles.h"
+#include "options/FolderOptions.h"
 #include "options/FormStorage.h"
 #include "options/Options.h"
 #include "settings/IniFile32.h"
@@ -83,8 +84,7 @@ void LoadProgramOptions(TSettings& settings, TOptions& options) {
     const TIniFile32 ini(settings.SettingsFile, false);
     TFormStorage(options, QStringLiteral("Auravox")).Load(ini);
     settings.LoadArchiveLocale(ini);
-    if (!options.DirEdit_Text().isEmpty())
-        settings.SetStorageFolder(options.DirEdit_Text());
+    TakeFoldersFromOptions(options, settings);
 }
 
 // Set by SIGINT and SIGTERM while an export runs: the export stops and leaves no file.

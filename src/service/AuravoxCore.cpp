@@ -9,6 +9,7 @@
 #include "audio/monitor/LptOutputs.h"
 #include "audio/monitor/SignalMonitor.h"
 #include "language/Lang.h"
+#include "options/FolderOptions.h"
 #include "schedule/BlockSearch.h"
 #include "schedule/ScheduleDue.h"
 #include "settings/PathUtils.h"
@@ -27,8 +28,7 @@ TAuravoxCore::TAuravoxCore(TSettingsSources sources, std::unique_ptr<TCaptureBac
       FOptions(new TOptions(this)), FPrompter(std::make_unique<TPrompterProxy>()),
       FSoundLength(ProbedSoundLength) {
     // The folder options show the settings' folders until stored ones are loaded.
-    FOptions->SetDirEdit_Text(Settings().StorageFolder());
-    FOptions->SetTmpDirEdit_Text(Settings().RecordTempFolder());
+    ShowFoldersInOptions(Settings(), *FOptions);
     // Event lines reach the lists through the main thread's queue; the writer never waits.
     FEventLog =
         std::make_unique<TEventLog>(Settings(), [this](TEventList list, const TEventLine& line) {
@@ -65,11 +65,8 @@ TAuravoxCore::~TAuravoxCore() {
 void TAuravoxCore::ConnectFolderOptions() {
     // The settings follow the folder options, also when they are loaded.
     connect(FOptions, &TOptions::Changed, this, [this](const QString& name) {
-        if (name == QStringLiteral("DirEdit_Text") && !FOptions->DirEdit_Text().isEmpty())
-            Settings().SetStorageFolder(FOptions->DirEdit_Text());
-        else if (name == QStringLiteral("TmpDirEdit_Text") &&
-                 !FOptions->TmpDirEdit_Text().isEmpty())
-            Settings().SetRecordTempFolder(FOptions->TmpDirEdit_Text());
+        if (name == QStringLiteral("DirEdit_Text") || name == QStringLiteral("TmpDirEdit_Text"))
+            TakeFoldersFromOptions(*FOptions, Settings());
     });
 }
 

@@ -4,6 +4,7 @@
 #include "encoders/EncoderSelection.h"
 #include "files/TextFiles.h"
 #include "language/Lang.h"
+#include "options/FolderOptions.h"
 #include "options/FormStorage.h"
 #include "service/web/WebAccess.h"
 #include "settings/IniFile32.h"
@@ -68,8 +69,7 @@ void TAuravoxCore::LoadEncoders() {
 }
 
 void TAuravoxCore::LoadSettingsSteps(TSettingsDamage& damage) {
-    FOptions->SetDirEdit_Text(Settings().StorageFolder());
-    FOptions->SetTmpDirEdit_Text(Settings().RecordTempFolder());
+    ShowFoldersInOptions(Settings(), *FOptions);
     LoadEncoders();
 
     const TIniFile32 ini(Settings().SettingsFile, false);
@@ -93,10 +93,8 @@ void TAuravoxCore::LoadSettingsSteps(TSettingsDamage& damage) {
             ReportErrorEvent(stored.LastError());
     }
 
-    Settings().SetStorageFolder(FOptions->DirEdit_Text());
-    FOptions->SetDirEdit_Text(Settings().StorageFolder());
-    Settings().SetRecordTempFolder(FOptions->TmpDirEdit_Text());
-    FOptions->SetTmpDirEdit_Text(Settings().RecordTempFolder());
+    TakeFoldersFromOptions(*FOptions, Settings());
+    ShowFoldersInOptions(Settings(), *FOptions);
     LoadJournal();
     FSchedule->LoadAll();
     FRecorder->ComputeNextStart();

@@ -176,4 +176,33 @@ TEST_F(TCoreTest, AReloadTakesTheNewListsAndLetsTheRecordGoOn) {
     EXPECT_FALSE(Core->IsRecording()) << "the new stop time ended the record";
 }
 
+// --- Folders ---
+
+TEST_F(TCoreTest, TheFolderOptionsAndTheSettingsNameTheSameFolders) {
+    const QString storage = Core->Settings().StorageFolder();
+    const QString other = Data.Path() + QStringLiteral("Archive");
+    struct TCase {
+        QByteArray Line;
+        QString Storage; // the folder the settings hold after the load
+    };
+    const TCase cases[] = {
+        // A blank line keeps the folder it would have had, never one relative to the start.
+        {"DirEdit_Text=\r\n", storage},
+        {"DirEdit_Text=" + other.toUtf8() + "\r\n", other + u'/'},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Line.toStdString());
+        MakeCore();
+        WriteIni(QStringLiteral("AuravoxSet.ini"),
+                 "[Auravox]\r\nMP3Check_Checked=False\r\n" + c.Line);
+        Launch();
+        EXPECT_EQ(Core->Settings().StorageFolder(), c.Storage);
+        EXPECT_EQ(Core->Options().DirEdit_Text(), c.Storage) << "the option shows what is used";
+        EXPECT_FALSE(Core->Settings().RecordTempFolder().isEmpty());
+    }
+    // The operator's choice reaches the settings at once.
+    Core->ChangeFolder(true, other + QStringLiteral("2"));
+    EXPECT_EQ(Core->Settings().StorageFolder(), other + QStringLiteral("2/"));
+}
+
 } // namespace
