@@ -15,7 +15,39 @@ struct TSyntheticPlaybackBackend::TShared {
     TDSResult DownCode = DSResult::OK; // OK while the service is up
     QString DownText;
 
+    // Per stream: steady time of its last look, and frames × 1000 owed but not yet played.
+    struct TPace {
+        qint64 LastMs = 0;
+        qint64 FrameThousandths = 0;
+    };
+    QList<TPace> Paces; // beside Streams
+
     [[noreturn]] void RaiseDown() const { throw EDirectXError(DownCode, DownText); }
+
+    // Plays what the time since the stream's last look allows; a stream that ran dry loses
+    // that time. Whole frames only: the rest of a frame is kept for the next look.
+    void Advance(int index) {
+        TStream& stream = Streams[index];
+        TPace& pace = Paces[index];
+        if (!stream.Started || !stream.Open || DownCode != DSResult::OK)
+            return;
+        const qint64 now = Clock().SteadyMs();
+        pace.FrameThousandths +=
+            std::max<qint64>(0, now - pace.LastMs) * stream.Format.SamplesPerSec;
+        pace.LastMs = now;
+        const qint64 frames = pace.FrameThousandths / 1000;
+        pace.FrameThousandths %= 1000;
+        const qint64 queued = stream.Written.size() - stream.Played;
+        const qint64 bytes = frames * stream.Format.BlockAlign;
+        stream.Played += std::min(bytes, queued);
+        if (bytes >= queued)
+            pace.FrameThousandths = 0;
+    }
+
+    void AdvanceAll() {
+        for (int i = 0; i < Streams.size(); ++i)
+            Advance(i);
+    }
 };
 
 namespace {
@@ -50,6 +82,7 @@ public:
         stream.BufferBytes = bufferBytes;
         stream.Volume = volume;
         FShared->Streams.append(stream);
+        FShared->Paces.append(TShared::TPace{});
         FIndex = static_cast<int>(FShared->Streams.size()) - 1;
     }
 
@@ -57,7 +90,7 @@ public:
         const std::lock_guard lock(FShared->Lock);
         Check();
         Stream().Started = true;
-        FLastMs = Clock().SteadyMs();
+        FShared->Paces[FIndex].LastMs = Clock().SteadyMs();
     }
 
     qint64 Writable() override {
@@ -106,23 +139,7 @@ private:
             FShared->RaiseDown();
     }
 
-    // Plays what the time since the last look allows; a stream that ran dry loses that time.
-    // Whole frames only: the rest of a frame is kept for the next look.
-    void Advance() const {
-        TSyntheticPlaybackBackend::TStream& stream = Stream();
-        if (!stream.Started || FShared->DownCode != DSResult::OK)
-            return;
-        const qint64 now = Clock().SteadyMs();
-        FFrameThousandths += std::max<qint64>(0, now - FLastMs) * stream.Format.SamplesPerSec;
-        FLastMs = now;
-        const qint64 frames = FFrameThousandths / 1000;
-        FFrameThousandths %= 1000;
-        const qint64 queued = stream.Written.size() - stream.Played;
-        const qint64 bytes = frames * stream.Format.BlockAlign;
-        stream.Played += std::min(bytes, queued);
-        if (bytes >= queued)
-            FFrameThousandths = 0;
-    }
+    void Advance() const { FShared->Advance(FIndex); }
 
     std::shared_ptr<TShared> FShared;
     int FIndex = -1;                      // in FShared->Streams; -1 until opened
@@ -157,6 +174,7 @@ void TSyntheticPlaybackBackend::SetUp() {
 
 QList<TSyntheticPlaybackBackend::TStream> TSyntheticPlaybackBackend::Streams() const {
     const std::lock_guard lock(FShared->Lock);
+    FShared->AdvanceAll();
     return FShared->Streams;
 }
 
