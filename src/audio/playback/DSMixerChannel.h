@@ -19,9 +19,9 @@ class TThreadedTimer;
 
 // Streams one decoded file into an output stream of the mixer's sink: a first fill of the
 // whole buffer (4 s) when playing starts, then a refill every 400 ms from a timer thread of its
-// own (from the test, on a backend whose time a test moves), and the played position mapped back to
-// media time through the ring of writes. It notices when the end of the decoded sound has been
-// heard and then stops by itself.
+// own (on a backend whose time a test moves, the test calls ChannelTick instead), and the played
+// position mapped back to media time through the ring of writes. It notices when the end of the
+// decoded sound has been heard and then stops by itself.
 //
 // Two threads use it: the main thread (the player's calls) and the refill timer's thread.
 // Every operation except GetDuration takes the channel's lock; the decoder and the output
