@@ -1,11 +1,12 @@
 // The player on the PulseAudio server that scripts/test.sh starts (null sink "aircheck",
-// described "Test_Output", the default output): lengths, playing to the end with the position
-// taken from what the sink has played, seeking, stopping, the errors of files and of outputs,
-// and the sound arriving at the sink's monitor. Test files are made with sox and lame.
+// described "Test_Output", the default output): the sinks listed, playing to the end with the
+// position taken from what the sink has played, the sound arriving at the sink's monitor, and
+// the errors of outputs and of a server that dies. The player's own logic (seeking, stopping,
+// lengths, file errors) is tested on the synthetic output in test_playback_synthetic.cpp. Test
+// files are made with sox.
 #include "audio/capture/DSResult.h"
 #include "audio/playback/AudioReader.h"
 #include "audio/playback/DSPlayer.h"
-#include "language/Lang.h"
 #include "support/TestTone.h"
 
 #include <QByteArray>
@@ -51,14 +52,6 @@ QString MakeTone(const QString& path, int rate, int channels, double seconds, in
                  QStringLiteral("16"), path, QStringLiteral("synth"), QString::number(seconds),
                  QStringLiteral("sine"), QString::number(frequency), QStringLiteral("vol"),
                  QStringLiteral("0.5")});
-    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    return path;
-}
-
-QString MakeMp3(const QString& wav, const QString& path) {
-    const QString failure =
-        RunTool(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"),
-                                         QStringLiteral("128"), wav, path});
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     return path;
 }
@@ -170,21 +163,6 @@ TEST_F(PlaybackPlayer, ListsTheServersSinksWithTheDefaultFirst) {
     EXPECT_EQ(player.DeviceIndex(), 0);
 }
 
-TEST_F(PlaybackPlayer, OpensAWavWithItsExactLengthAndAnMp3WithinAFewMilliseconds) {
-    TDSPlayer player;
-    const QString wav = MakeTone(Path(QStringLiteral("tone.wav")), 44100, 2, 3, 440);
-    player.OpenFile(wav);
-    EXPECT_EQ(player.Length(), 3000);
-    EXPECT_EQ(player.Position(), 0);
-    EXPECT_EQ(player.State(), TDSPlayer::Stopped);
-    EXPECT_EQ(player.FileName(), wav);
-    player.OpenFile(MakeMp3(wav, Path(QStringLiteral("tone.mp3"))));
-    EXPECT_NEAR(static_cast<double>(player.Length()), 3000, 40);
-    player.CloseFile();
-    EXPECT_EQ(player.Length(), 0);
-    EXPECT_TRUE(player.FileName().isEmpty());
-}
-
 TEST_F(PlaybackPlayer, PlaysToTheEndWithThePositionOfWhatWasHeard) {
     TDSPlayer player;
     player.OpenFile(MakeTone(Path(QStringLiteral("tone.wav")), 48000, 2, 2, 440));
@@ -209,79 +187,6 @@ TEST_F(PlaybackPlayer, PlaysToTheEndWithThePositionOfWhatWasHeard) {
     EXPECT_TRUE(WaitUntil([] { return SinkInputCount() == 0; })) << "the stream was not closed";
 }
 
-TEST_F(PlaybackPlayer, AnMp3PlaysToTheEndAndItsLengthBecomesTheDecodedOne) {
-    TDSPlayer player;
-    const QString wav = MakeTone(Path(QStringLiteral("tone.wav")), 44100, 2, 2, 440);
-    player.OpenFile(MakeMp3(wav, Path(QStringLiteral("tone.mp3"))));
-    player.Play(0);
-    // The whole short file is decoded by the first fill, so its true length is known at once.
-    ASSERT_TRUE(WaitUntil([&] { return player.Length() == 2000 || player.State() == 0; }));
-    EXPECT_EQ(player.Length(), 2000);
-    const TPlayLog log = PlayToTheEnd(player);
-    EXPECT_EQ(player.State(), TDSPlayer::Stopped);
-    EXPECT_GE(log.Largest, 1500);
-    EXPECT_LE(log.Largest, 2000);
-}
-
-TEST_F(PlaybackPlayer, PlaysFromAStartPositionAndReportsPositionsFromThereOn) {
-    avtest::TMonitorRecorder monitor;
-    ASSERT_TRUE(monitor.Start()) << "parec cannot record the sink aircheck's monitor";
-    TDSPlayer player;
-    player.OpenFile(MakeTone(Path(QStringLiteral("tone.wav")), 44100, 1, 3, 440));
-    player.Play(2000);
-    EXPECT_EQ(player.Position(), 2000);
-    const TPlayLog log = PlayToTheEnd(player);
-    EXPECT_EQ(player.State(), TDSPlayer::Stopped);
-    ASSERT_FALSE(log.Positions.isEmpty());
-    EXPECT_GE(*std::min_element(log.Positions.begin(), log.Positions.end()), 2000);
-    EXPECT_GE(log.Largest, 2500);
-    // Only the last second of the file was heard.
-    const int loud = LoudWindows(monitor.Stop());
-    EXPECT_GE(loud, 97);
-    EXPECT_LE(loud, 101);
-}
-
-TEST_F(PlaybackPlayer, SeeksForwardAndBackWhilePlaying) {
-    TDSPlayer player;
-    player.OpenFile(MakeTone(Path(QStringLiteral("tone.wav")), 48000, 2, 6, 440));
-    player.Play(0);
-    ASSERT_TRUE(WaitUntil([&] { return player.Position() >= 200; }));
-    player.Seek(4000);
-    EXPECT_EQ(player.Position(), 4000);
-    EXPECT_EQ(player.State(), TDSPlayer::Playing);
-    ASSERT_TRUE(WaitUntil([&] { return player.Position() >= 4200; }));
-    player.Seek(1000);
-    EXPECT_EQ(player.Position(), 1000) << "a seek back is not hidden by earlier positions";
-    // From the new position on, within the time that has passed: no sound from before it.
-    ASSERT_TRUE(WaitUntil([&] { return player.Position() > 1000; }));
-    EXPECT_LT(player.Position(), 4000);
-    EXPECT_EQ(player.State(), TDSPlayer::Playing);
-    player.Seek(99999);
-    EXPECT_EQ(player.Position(), 6000) << "clamped to the length";
-    EXPECT_TRUE(WaitUntil([&] { return player.State() == TDSPlayer::Stopped; }))
-        << "a seek to the end ends playing";
-}
-
-TEST_F(PlaybackPlayer, StopSilencesTheOutputAndPlayStartsAgain) {
-    TDSPlayer player;
-    player.OpenFile(MakeTone(Path(QStringLiteral("tone.wav")), 48000, 2, 10, 440));
-    player.Play(0);
-    ASSERT_TRUE(WaitUntil([&] { return player.Position() >= 100; }));
-    EXPECT_EQ(SinkInputCount(), 1);
-    player.Stop();
-    EXPECT_EQ(player.State(), TDSPlayer::Stopped);
-    EXPECT_EQ(player.Position(), 0);
-    EXPECT_TRUE(WaitUntil([] { return SinkInputCount() == 0; })) << "the stream still plays";
-    player.Play(5000);
-    EXPECT_EQ(player.State(), TDSPlayer::Playing);
-    ASSERT_TRUE(WaitUntil([&] { return player.Position() > 5000; }));
-    player.CloseFile();
-    EXPECT_EQ(player.State(), TDSPlayer::Stopped);
-    EXPECT_TRUE(WaitUntil([] { return SinkInputCount() == 0; }));
-    player.Play(0);
-    EXPECT_EQ(player.State(), TDSPlayer::Stopped) << "no file, nothing to play";
-}
-
 TEST_F(PlaybackPlayer, TheSoundReachesTheSink) {
     avtest::TMonitorRecorder monitor;
     ASSERT_TRUE(monitor.Start()) << "parec cannot record the sink aircheck's monitor";
@@ -295,55 +200,6 @@ TEST_F(PlaybackPlayer, TheSoundReachesTheSink) {
     const int loud = LoudWindows(monitor.Stop());
     EXPECT_GE(loud, 197);
     EXPECT_LE(loud, 201);
-}
-
-TEST_F(PlaybackPlayer, AFileDeletedWhilePlayingStillEnds) {
-    TDSPlayer player;
-    const QString wav = MakeTone(Path(QStringLiteral("tone.wav")), 44100, 2, 6, 440);
-    player.OpenFile(wav);
-    player.Play(0);
-    ASSERT_TRUE(WaitUntil([&] { return player.Position() >= 100; }));
-    ASSERT_TRUE(QFile::remove(wav));
-    const TPlayLog log = PlayToTheEnd(player);
-    EXPECT_EQ(player.State(), TDSPlayer::Stopped);
-    EXPECT_GT(log.Largest, 100);
-}
-
-TEST_F(PlaybackPlayer, MissingEmptyAndUnreadableFilesRaiseTheirMessages) {
-    TDSPlayer player;
-    const QString missing = Path(QStringLiteral("missing.mp3"));
-    try {
-        player.OpenFile(missing);
-        FAIL() << "a missing file must raise";
-    } catch (const EPlaybackError& error) {
-        EXPECT_EQ(error.Message(), LangFormat(QStringLiteral("Error.FileNotExist"), {missing}));
-    }
-    QFile empty(Path(QStringLiteral("empty.wav")));
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.close();
-    try {
-        player.OpenFile(empty.fileName());
-        FAIL() << "an empty file must raise";
-    } catch (const EPlaybackError& error) {
-        EXPECT_EQ(error.Message(),
-                  LangFormat(QStringLiteral("Error.ZeroFileSize"), {empty.fileName()}));
-    }
-    QFile text(Path(QStringLiteral("garbage.mp3")));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write(QByteArray("this is not a sound file\n").repeated(800));
-    text.close();
-    try {
-        player.OpenFile(text.fileName());
-        FAIL() << "a file that is no sound must raise";
-    } catch (const EPlaybackError& error) {
-        EXPECT_EQ(error.Message(),
-                  LangFormat(QStringLiteral("Error.ZeroFileDuration"), {text.fileName()}));
-    }
-    // A failed open leaves no file open: there is nothing to play.
-    EXPECT_TRUE(player.FileName().isEmpty());
-    player.Play(0);
-    EXPECT_EQ(player.State(), TDSPlayer::Stopped);
-    EXPECT_EQ(player.Length(), 0);
 }
 
 TEST_F(PlaybackPlayer, AnUnreachableServerGivesAClearErrorWhenPlaying) {

@@ -1,6 +1,10 @@
-// Playing stored records from the journal page on the PulseAudio test server: the selected
-// record, the chain to the next stored record, search by time and the stop keys.
+// Playing stored records from the journal page: the selected record, the chain to the next
+// stored record, search by time and the stop keys. The window's player plays on the synthetic
+// output in test time, its timers' ticks run by the pacer; the recorder still uses the
+// PulseAudio test server.
 #include "app/Prompt.h"
+#include "audio/SyntheticPlaybackFixture.h"
+#include "audio/playback/AudioFileReader.h"
 #include "audio/playback/DSPlayer.h"
 #include "journal/JournalRec.h"
 #include "language/Lang.h"
@@ -41,6 +45,9 @@ protected:
         sources.CommonDataRoot = Data.Path();
         sources.Wait = [](int) {};
         Window = std::make_unique<TAuravox>(sources);
+        Output = Synthetic.Backend;
+        ASSERT_NE(Output, nullptr) << "the window's player does not use the installed output";
+        Pacer.SetEvery100Ms([this] { Window->Playback()->PlayTimerTimer(); });
         Prompter = new avtest::TScriptedPrompter(TMsgButton::Ok);
         Window->SetPrompter(std::unique_ptr<TPrompter>(Prompter));
         ASSERT_GT(Window->Playback()->Player().DeviceCount(), 0) << "no output device listed";
@@ -79,8 +86,31 @@ protected:
         return Window->Journal().FindByTime(record);
     }
 
-    static bool WaitFor(const std::function<bool()>& condition, int ms = 30000) {
-        return avtest::PumpUntil(condition, ms);
+    // Runs test time, with the ticks of the player and of the window's play timer.
+    bool RunUntil(const std::function<bool()>& condition, int ms = 30000) {
+        return Pacer.RunUntil(condition, ms);
+    }
+
+    // The sound of a stored file as the player decodes it.
+    static QByteArray Decoded(const QString& path) {
+        TAudioFileReader reader;
+        reader.Open(path);
+        QByteArray pcm;
+        std::vector<char> block(65536);
+        for (qint64 n; (n = reader.Read(block.data(), static_cast<qint64>(block.size()))) > 0;)
+            pcm.append(block.data(), n);
+        return pcm;
+    }
+
+    // The stream played the whole file, then at most silence.
+    static ::testing::AssertionResult PlayedWhole(const QByteArray& played, const QString& path) {
+        const QByteArray sound = Decoded(path);
+        if (sound.isEmpty() || played.left(sound.size()) != sound)
+            return ::testing::AssertionFailure() << "not the file's sound: " << path.toStdString();
+        const QByteArray rest = played.mid(sound.size());
+        if (rest.count('\0') != rest.size())
+            return ::testing::AssertionFailure() << "sound after the end of " << path.toStdString();
+        return ::testing::AssertionSuccess();
     }
 
     QString Panel(const char* name) const {
@@ -94,6 +124,11 @@ protected:
     avtest::TTempFolder Program;
     avtest::TTempFolder Data;
     avtest::TLocaleGuard Locale{QLocale(QLocale::Russian, QLocale::Russia)};
+    TScopedTestClock Clock{EncodeDate(2026, 12, 3) + EncodeTime(12, 0, 0)};
+    avtest::TScopedSyntheticPlayback Synthetic;
+    TSyntheticPlaybackBackend* Output = nullptr; // the window player's
+    avtest::TPlaybackPacer Pacer{*Clock,
+                                 [this]() -> TDSPlayer& { return Window->Playback()->Player(); }};
     std::unique_ptr<TAuravox> Window;
     avtest::TScriptedPrompter* Prompter = nullptr;
 };
@@ -113,18 +148,26 @@ TEST_F(JournalPlaybackTest, TheSelectedRecordPlaysAndTheNextStoredDayFollows) {
     Button("Button_Play")->click();
     ASSERT_EQ(Playing(), first.get()) << Prompter->Texts.join(u'|').toStdString();
 
-    ASSERT_TRUE(WaitFor([&] { return Button("Button_Stop")->isEnabled(); }));
+    ASSERT_TRUE(RunUntil([&] { return Button("Button_Stop")->isEnabled(); }));
     EXPECT_EQ(Panel("Panel_PlayInfo_Date"), first->RangeText());
     EXPECT_EQ(Panel("Panel_PlayInfo_Duration"), QStringLiteral("00:01"));
     EXPECT_TRUE(Panel("Panel_PlayInfo_TimeReal").startsWith(QStringLiteral("23:00:0")));
     EXPECT_TRUE(Panel("Panel_PlayInfo_TimeEstimated").startsWith(QStringLiteral("- 00:0")));
 
-    ASSERT_TRUE(WaitFor([&] { return Playing() == second.get(); }))
+    ASSERT_TRUE(RunUntil([&] { return Playing() == second.get(); }))
         << "the end of the day's last record starts the next stored day's first";
+    EXPECT_GE(Pacer.Elapsed(), 1500) << "the next record started before the first was heard";
     EXPECT_EQ(Window->JournalPage()->JournalDate(), Day) << "the shown day stays";
-    ASSERT_TRUE(WaitFor([&] { return Playing() == nullptr; })) << "nothing follows the last";
-    EXPECT_TRUE(WaitFor([&] { return Panel("Panel_PlayInfo_Date").isEmpty(); }));
+    ASSERT_TRUE(RunUntil([&] { return Playing() == nullptr; })) << "nothing follows the last";
+    EXPECT_GE(Pacer.Elapsed(), 2500);
+    EXPECT_TRUE(RunUntil([&] { return Panel("Panel_PlayInfo_Date").isEmpty(); }));
     EXPECT_TRUE(Prompter->Texts.isEmpty());
+    // Each record was heard whole, one after the other.
+    const auto streams = Output->Streams();
+    ASSERT_EQ(streams.size(), 2);
+    EXPECT_TRUE(PlayedWhole(streams[0].PlayedBytes(), first->FilePath));
+    EXPECT_TRUE(PlayedWhole(streams[1].PlayedBytes(), second->FilePath));
+    EXPECT_EQ(Output->OpenStreams(), 0);
 }
 
 TEST_F(JournalPlaybackTest, SearchByTimeStartsAtTheMomentAndAGapIsReported) {
@@ -140,8 +183,9 @@ TEST_F(JournalPlaybackTest, SearchByTimeStartsAtTheMomentAndAGapIsReported) {
     asked = Day + 10.0 / 24 + 1.5 / SecondsPerDay;
     QTest::keyClick(Window.get(), Qt::Key_F3);
     ASSERT_EQ(Playing(), record.get());
-    ASSERT_TRUE(WaitFor([&] { return Button("Button_Stop")->isEnabled(); }));
+    ASSERT_TRUE(RunUntil([&] { return Button("Button_Stop")->isEnabled(); }));
     EXPECT_GE(Window->Playback()->Player().Position(), 1400) << "playing starts at the moment";
+    EXPECT_LT(Window->Playback()->Player().Position(), 1700);
     EXPECT_TRUE(Panel("Panel_PlayInfo_TimeReal").startsWith(QStringLiteral("10:00:0")));
 
     // Space stops playing whichever control has the focus.

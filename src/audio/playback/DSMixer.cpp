@@ -1,28 +1,13 @@
 #include "audio/playback/DSMixer.h"
 
-#include "audio/capture/DSResult.h"
-#include "audio/capture/PulseConnection.h"
-#include "audio/capture/PulseDevices.h"
 #include "audio/playback/DSMixerChannel.h"
 #include "audio/playback/OutputDeviceList.h"
-
-#include <pulse/context.h>
-#include <pulse/introspect.h>
+#include "audio/playback/PlaybackOutput.h"
 
 namespace av {
 
-namespace {
-
-[[noreturn]] void RaiseConnect(int error, const QString& detail = QString()) {
-    QString text = PulseErrorText(error);
-    if (!detail.isEmpty())
-        text += QStringLiteral(" (") + detail + QStringLiteral(")");
-    throw EDirectXError(DSResultOfPulseError(error, TPulseStage::Connect), text);
-}
-
-} // namespace
-
-TDSMixer::TDSMixer(const TOutputDeviceList& devices) : FDevices(devices) {}
+TDSMixer::TDSMixer(const TOutputDeviceList& devices, TPlaybackBackend& backend)
+    : FDevices(devices), FBackend(backend) {}
 
 TDSMixer::~TDSMixer() {
     Release();
@@ -32,34 +17,31 @@ QByteArray TDSMixer::SinkName() const {
     return FDevices.Id(FDeviceIndex).toUtf8();
 }
 
-TPulseConnection& TDSMixer::EnsureDevice() {
-    if (FConnection && pa_context_get_state(FConnection->Context()) == PA_CONTEXT_READY)
-        return *FConnection;
-    if (FConnection) {
-        // The server went away: streams on the old connection are dead; the decoders stay
+TPlaybackBackend& TDSMixer::EnsureDevice() {
+    if (FConnected && FBackend.Connected())
+        return FBackend;
+    if (FConnected) {
+        // The service went away: streams on the old connection are dead; the decoders stay
         // where they are, since a channel asking for the device is about to play.
         for (TDSMixerChannel* channel : FChannels)
             channel->DropStream();
-        FConnection.reset();
+        FBackend.Disconnect();
+        FConnected = false;
     }
-    auto connection = std::make_unique<TPulseConnection>();
-    if (const int error = connection->Connect(); error != 0)
-        RaiseConnect(error);
-    const QByteArray sink = SinkName();
-    if (!sink.isEmpty()) {
-        // A sink listed at start-up may be gone since; say which one.
-        const int error = FindPulseDevice(*connection, TPulseDeviceKind::Sink, sink);
-        if (error != 0)
-            RaiseConnect(error, QStringLiteral("sink ") + QString::fromUtf8(sink));
-    }
-    FConnection = std::move(connection);
-    return *FConnection;
+    FBackend.Connect(SinkName());
+    FConnected = true;
+    return FBackend;
 }
 
 void TDSMixer::Release() {
     for (TDSMixerChannel* channel : FChannels)
         channel->ReleaseBuffer();
-    FConnection.reset();
+    FBackend.Disconnect();
+    FConnected = false;
+}
+
+bool TDSMixer::RealTime() const {
+    return FBackend.RealTime();
 }
 
 void TDSMixer::AddChannel(TDSMixerChannel* channel) {

@@ -3,7 +3,7 @@
 #include "audio/capture/ThreadedTimer.h"
 #include "audio/playback/AudioFileReader.h"
 #include "audio/playback/DSMixer.h"
-#include "audio/playback/PulseOutputStream.h"
+#include "audio/playback/PlaybackOutput.h"
 
 #include <QFileInfo>
 
@@ -96,7 +96,7 @@ void TDSMixerChannel::Play() {
     FState = Playing;
     FEndPlayed = false;
     FLastError.clear();
-    FTimer->SetEnabled(true);
+    FTimer->SetEnabled(FMixer.RealTime());
 }
 
 void TDSMixerChannel::Stop() {
@@ -206,11 +206,15 @@ void TDSMixerChannel::EnsureBuffer() {
     FBufferSize = std::max(FBufferSize, granule);
     if (static_cast<qint64>(FBlock.size()) < FBufferSize)
         FBlock.resize(static_cast<std::size_t>(FBufferSize));
-    auto stream = std::make_unique<TPulseOutputStream>(FMixer.EnsureDevice());
+    std::unique_ptr<TPlaybackOutput> stream = FMixer.EnsureDevice().MakeOutput();
     stream->Open(FMixer.SinkName(), format, FBufferSize, FVolume);
     FStream = std::move(stream);
     FTimes.Clear();
     FWritePos = 0;
+}
+
+int TDSMixerChannel::RefillIntervalMs() const {
+    return RefillInterval(std::clamp(FMixer.BufferMs(), kMinBufferMs, kMaxBufferMs));
 }
 
 void TDSMixerChannel::ChannelTick() {

@@ -14,13 +14,14 @@ namespace av {
 
 class TAudioFileReader;
 class TDSMixer;
-class TPulseOutputStream;
+class TPlaybackOutput;
 class TThreadedTimer;
 
 // Streams one decoded file into an output stream of the mixer's sink: a first fill of the
 // whole buffer (4 s) when playing starts, then a refill every 400 ms from a timer thread of its
-// own, and the played position mapped back to media time through the ring of writes. It
-// notices when the end of the decoded sound has been heard and then stops by itself.
+// own (on a backend whose time a test moves, the test calls ChannelTick instead), and the played
+// position mapped back to media time through the ring of writes. It notices when the end of the
+// decoded sound has been heard and then stops by itself.
 //
 // Two threads use it: the main thread (the player's calls) and the refill timer's thread.
 // Every operation except GetDuration takes the channel's lock; the decoder and the output
@@ -68,6 +69,11 @@ public:
     int Volume() const;
     int Pan() const;
 
+    // One refill: the timer's tick. Ends playing once the end of the sound has been heard.
+    void ChannelTick();
+    // Milliseconds between refills for the mixer's buffer length.
+    int RefillIntervalMs() const;
+
     // Stops and frees the output stream and the block (the mixer's Release).
     void ReleaseBuffer();
     // Stops and forgets the output stream without moving the decoder: the mixer's connection
@@ -75,7 +81,6 @@ public:
     void DropStream();
 
 private:
-    void ChannelTick();
     void StopLocked(bool rewind);
     void EnsureBuffer();
     void Refill();
@@ -99,8 +104,8 @@ private:
     QString FLastError;
     int FVolume = 0;
     int FPan = 0;
-    std::vector<char> FBlock; // receives decoded bytes before they go to the stream
-    std::unique_ptr<TPulseOutputStream> FStream; // null while stopped
+    std::vector<char> FBlock;                 // receives decoded bytes before they go to the stream
+    std::unique_ptr<TPlaybackOutput> FStream; // null while stopped
     TPositionTimes17 FTimes;
     std::unique_ptr<TThreadedTimer> FTimer; // refill ticks, on its own thread
 };

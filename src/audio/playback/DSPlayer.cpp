@@ -3,6 +3,7 @@
 #include "audio/playback/DSMixer.h"
 #include "audio/playback/DSMixerChannel.h"
 #include "audio/playback/FileDuration.h"
+#include "audio/playback/PlaybackOutput.h"
 #include "language/Lang.h"
 
 #include <QFileInfo>
@@ -20,10 +21,12 @@ int VolumeOfLevel(int level) {
         std::trunc(std::log10(static_cast<double>(level) / TDSPlayer::FullLevel) * 20 * 100));
 }
 
-TDSPlayer::TDSPlayer()
-    : FMixer(std::make_unique<TDSMixer>(FDevices)),
+TDSPlayer::TDSPlayer() : TDSPlayer(MakePlaybackBackend()) {}
+
+TDSPlayer::TDSPlayer(std::unique_ptr<TPlaybackBackend> backend)
+    : FBackend(std::move(backend)), FMixer(std::make_unique<TDSMixer>(FDevices, *FBackend)),
       FChannel(std::make_unique<TDSMixerChannel>(*FMixer)) {
-    FDevices.Enumerate();
+    FBackend->Enumerate(FDevices);
     FTick.setInterval(TickMs);
     QObject::connect(&FTick, &QTimer::timeout, [this] { PlayerTick(); });
 }
@@ -101,7 +104,8 @@ void TDSPlayer::Play(qint64 startMs) {
         throw;
     }
     FProp.Position = FLastPosition = start;
-    FTick.start();
+    if (FMixer->RealTime())
+        FTick.start();
 }
 
 void TDSPlayer::Stop() {

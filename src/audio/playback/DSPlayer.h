@@ -12,6 +12,7 @@ namespace av {
 
 class TDSMixer;
 class TDSMixerChannel;
+class TPlaybackBackend;
 
 // A stored file that cannot be played: missing, empty, or of no length. Carries the message
 // text of the language messages.
@@ -31,11 +32,12 @@ struct TDSFileProp {
     void Clear() { *this = TDSFileProp(); }
 };
 
-// The journal page's player: plays one stored record file on a chosen output (a PulseAudio
-// sink), reports the position heard and the playable length in milliseconds, seeks, and stops
-// by itself at the end of the file. A 30 ms tick on the main thread keeps the position current.
-// Create, use and destroy it on the main thread (it needs a running event loop for the tick);
-// its channel refills the output on a thread of its own.
+// The journal page's player: plays one stored record file on a chosen output (a sink of the
+// backend's sound service, PulseAudio unless a test gives another), reports the position heard and
+// the playable length in milliseconds, seeks, and stops by itself at the end of the file. A 30 ms
+// tick on the main thread keeps the position current. Create, use and destroy it on the main thread
+// (it needs a running event loop for the tick); its channel refills the output on a thread of its
+// own.
 class TDSPlayer {
 public:
     enum TState { Stopped = 0, Playing = 1 };
@@ -45,6 +47,7 @@ public:
     // Lists the output devices once (the server's default sink first); an unreachable server
     // gives an empty list, and playing then uses the default sink when the server is back.
     TDSPlayer();
+    explicit TDSPlayer(std::unique_ptr<TPlaybackBackend> backend);
     ~TDSPlayer();
     TDSPlayer(const TDSPlayer&) = delete;
     TDSPlayer& operator=(const TDSPlayer&) = delete;
@@ -81,13 +84,18 @@ public:
     // away, the file became unreadable); empty when it did not.
     const QString& LastError() const { return FLastError; }
 
-private:
+    // One tick of the 30 ms timer. On a backend whose time a test moves the timer never runs
+    // and the test calls this, and the channel's ChannelTick, as time passes.
     void PlayerTick();
+    TDSMixerChannel& Channel() { return *FChannel; }
+
+private:
     // The channel's current position, the end of the file once it has been heard.
     qint64 ComputePosition();
     void ApplyVolume();
     void ResetPositions();
 
+    std::unique_ptr<TPlaybackBackend> FBackend;
     TOutputDeviceList FDevices; // listed once, at creation
     std::unique_ptr<TDSMixer> FMixer;
     std::unique_ptr<TDSMixerChannel> FChannel;

@@ -20,6 +20,11 @@ void TOutputDeviceList::Enumerate() {
         FErrorText = PulseErrorText(error);
 }
 
+void TOutputDeviceList::Assign(QList<TDSDevice> devices, QString errorText) {
+    FDevices = std::move(devices);
+    FErrorText = std::move(errorText);
+}
+
 QString TOutputDeviceList::Name(int index) const {
     return index >= 0 && index < Count() ? FDevices[index].Name : QString();
 }

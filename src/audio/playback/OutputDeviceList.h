@@ -15,6 +15,8 @@ public:
     // Asks the server named by the environment for its sinks. An unreachable server gives an
     // empty list and keeps PulseAudio's text of the reason in ErrorText.
     void Enumerate();
+    // Takes a list that a backend without PulseAudio made.
+    void Assign(QList<TDSDevice> devices, QString errorText = QString());
 
     int Count() const { return static_cast<int>(FDevices.size()); }
     // Empty for an index outside the list.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/wave/WaveFormat.h"
+#include "audio/playback/PlaybackOutput.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,10 +17,10 @@ class TPulseConnection;
 // PCM until BufferBytes are queued, and reports how much of it has been heard. Its byte count
 // starts at 0 with every stream, so a stop or a seek opens a new one. Every call takes the
 // connection's loop lock; callers that hold a lock of their own take it first.
-class TPulseOutputStream {
+class TPulseOutputStream final : public TPlaybackOutput {
 public:
     explicit TPulseOutputStream(TPulseConnection& connection);
-    ~TPulseOutputStream();
+    ~TPulseOutputStream() override;
     TPulseOutputStream(const TPulseOutputStream&) = delete;
     TPulseOutputStream& operator=(const TPulseOutputStream&) = delete;
 
@@ -28,20 +28,20 @@ public:
     // room for bufferBytes. Volume in hundredths of a decibel, 0 = unchanged. Raises
     // EDirectXError with PulseAudio's text; nothing stays open then.
     void Open(const QByteArray& sinkName, const TWaveFormatRecord& format, qint64 bufferBytes,
-              int volume);
+              int volume) override;
     // Starts playing what is queued (and what follows). Raises EDirectXError.
-    void Start();
+    void Start() override;
     // Bytes the stream takes now without growing past its buffer. Raises EDirectXError when
     // the stream or the server failed.
-    qint64 Writable();
+    qint64 Writable() override;
     // Queues the bytes after those written before. Raises EDirectXError.
-    void Write(const char* data, qint64 size);
+    void Write(const char* data, qint64 size) override;
     // Bytes heard on the sink so far: PulseAudio's playing time of the stream (the sink's
     // latency taken off), never more than was written. 0 until the server has told it.
-    qint64 PlayedBytes() const;
-    qint64 WrittenBytes() const { return FWritten; }
+    qint64 PlayedBytes() const override;
+    qint64 WrittenBytes() const override { return FWritten; }
     // Hundredths of a decibel, 0 = full.
-    void SetVolume(int volume);
+    void SetVolume(int volume) override;
 
 private:
     [[noreturn]] void Raise(int error, const QString& detail = QString()) const;
