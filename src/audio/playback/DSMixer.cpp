@@ -1,10 +1,10 @@
 #include "audio/playback/DSMixer.h"
 
 #include "audio/capture/DSResult.h"
-#include "audio/capture/PulseConnection.h"
-#include "audio/capture/PulseDevices.h"
 #include "audio/playback/DSMixerChannel.h"
 #include "audio/playback/OutputDeviceList.h"
+#include "audio/pulse/PulseConnection.h"
+#include "audio/pulse/PulseDevices.h"
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>
