@@ -32,13 +32,21 @@ int WaitForTheEnd(TPulseConnection& connection) {
     return connection.WaitUntil([] { return false; });
 }
 
+// Each test on a server of its own, which PULSE_SERVER names while it runs.
+class PulseConnection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Start())
+            << "the test's own PulseAudio server did not start: " << server.Output().toStdString();
+    }
+
+    decltype(KeepPulseServerVariable()) restore = KeepPulseServerVariable();
+    TOwnPulseServer server;
+};
+
 } // namespace
 
-TEST(PulseConnection, ConnectsAgainAfterTheServerWentAway) {
-    const auto restore = KeepPulseServerVariable();
-    TOwnPulseServer server;
-    ASSERT_TRUE(server.Start()) << "the test's own PulseAudio server did not start: "
-                                << server.Output().toStdString();
+TEST_F(PulseConnection, ConnectsAgainAfterTheServerWentAway) {
     TPulseConnection connection;
     ASSERT_EQ(connection.Connect(), 0);
     EXPECT_TRUE(ReadyUnderLock(connection));
@@ -59,11 +67,7 @@ TEST(PulseConnection, ConnectsAgainAfterTheServerWentAway) {
     EXPECT_EQ(sinks[0].Guid, QStringLiteral("doomed"));
 }
 
-TEST(PulseConnection, AnInterruptEndsTheCurrentWaitAndEveryLaterOne) {
-    const auto restore = KeepPulseServerVariable();
-    TOwnPulseServer server;
-    ASSERT_TRUE(server.Start()) << "the test's own PulseAudio server did not start: "
-                                << server.Output().toStdString();
+TEST_F(PulseConnection, AnInterruptEndsTheCurrentWaitAndEveryLaterOne) {
     TPulseConnection connection;
     ASSERT_EQ(connection.Connect(), 0);
     EXPECT_FALSE(connection.Interrupted());
@@ -82,11 +86,7 @@ TEST(PulseConnection, AnInterruptEndsTheCurrentWaitAndEveryLaterOne) {
 
 // The alarm's sink keeps one connection for its lifetime: an alarm while the server is away
 // fails without hanging, and the next one after the server's return is heard in full.
-TEST(PulseConnection, TheAlarmSinkPlaysAgainOnceTheServerIsBack) {
-    const auto restore = KeepPulseServerVariable();
-    TOwnPulseServer server;
-    ASSERT_TRUE(server.Start()) << "the test's own PulseAudio server did not start: "
-                                << server.Output().toStdString();
+TEST_F(PulseConnection, TheAlarmSinkPlaysAgainOnceTheServerIsBack) {
     TPulsePcmSink sink;
     const std::vector<qint16> tone = SynthesiseTone({440, 400}, sink.SampleRate());
     const auto toneSamples = static_cast<qint64>(tone.size());
