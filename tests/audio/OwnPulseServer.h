@@ -4,7 +4,7 @@
 
 // A PulseAudio server of a test's own, which the test may kill and start again, and the helpers
 // to wait for it with the event loop running.
-#include "audio/capture/PulseConnection.h"
+#include "audio/pulse/PulseConnection.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,8 +2,8 @@
 // regions, chunk delivery byte for byte, overrun reports and the failures of Open.
 #include "audio/capture/CaptureRing.h"
 #include "audio/capture/DSCapture.h"
-#include "audio/capture/PulseConnection.h"
 #include "audio/capture/SyntheticCaptureBackend.h"
+#include "audio/pulse/PulseConnection.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 // tone played into the sink must come back in exact chunks.
 #include "audio/capture/DSCapture.h"
 #include "audio/capture/PulseCaptureBackend.h"
-#include "audio/capture/PulseConnection.h"
+#include "audio/pulse/PulseConnection.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "OwnPulseServer.h"
 
 #include "audio/capture/DSCapture.h"
-#include "audio/capture/PulseConnection.h"
+#include "audio/pulse/PulseConnection.h"
 #include "audio/recording/Recorder.h"
 #include "eventlog/EventLog.h"
 #include "options/Options.h"

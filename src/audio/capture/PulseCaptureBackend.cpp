@@ -1,7 +1,8 @@
 #include "audio/capture/PulseCaptureBackend.h"
 
 #include "audio/capture/CaptureRing.h"
-#include "audio/capture/PulseDevices.h"
+#include "audio/pulse/PulseDevices.h"
+#include "audio/pulse/PulseStreams.h"
 #include "time/Clock.h"
 
 #include <pulse/context.h>
@@ -131,27 +132,16 @@ TDSResult TPulseCaptureBackend::OpenStream(const TCaptureFormat& format,
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
                                        PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
-    int error = 0;
-    if (pa_stream_connect_record(stream, FSourceName.isEmpty() ? nullptr : FSourceName.constData(),
-                                 &attr, flags) < 0)
-        error = FConnection->LastError();
-    else
-        error = FConnection->WaitUntil([stream] {
-            const pa_stream_state_t state = pa_stream_get_state(stream);
-            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-        });
-    if (error == 0 && pa_stream_get_state(stream) != PA_STREAM_READY)
-        error = FConnection->LastError();
+    const int error =
+        pa_stream_connect_record(stream, FSourceName.isEmpty() ? nullptr : FSourceName.constData(),
+                                 &attr, flags) < 0
+            ? FConnection->LastError()
+            : WaitStreamReady(*FConnection, stream);
     if (error == 0)
         return DSResult::OK;
-    const TDSResult result = Fail(error, TPulseStage::Stream);
-    pa_stream_set_state_callback(stream, nullptr, nullptr);
-    pa_stream_set_read_callback(stream, nullptr, nullptr);
-    pa_stream_disconnect(stream);
-    pa_stream_unref(stream);
-    FStream = nullptr;
+    ReleaseStream(FStream);
     FRing.reset();
-    return result;
+    return Fail(error, TPulseStage::Stream);
 }
 
 TDSResult TPulseCaptureBackend::Start() {
@@ -159,26 +149,17 @@ TDSResult TPulseCaptureBackend::Start() {
     if (FStream == nullptr)
         return DSResult::DSERR_UNINITIALIZED;
     TPulseConnection::TLock lock(*FConnection);
-    TStreamSuccess result{FConnection.get()};
-    int error = FConnection->WaitFor(pa_stream_cork(FStream, 0, SignalStreamSuccess, &result));
-    if (error == 0 && !result.Success)
-        error = FConnection->LastError();
+    const int error = UncorkStream(*FConnection, FStream);
     return error == 0 ? DSResult::OK : Fail(error, TPulseStage::Stream);
 }
 
 void TPulseCaptureBackend::CloseStream() {
     if (FStream == nullptr)
         return;
-    {
-        // Under the lock no read callback runs, and after it none will: the ring is free.
-        TPulseConnection::TLock lock(*FConnection);
-        pa_stream_set_state_callback(FStream, nullptr, nullptr);
-        pa_stream_set_read_callback(FStream, nullptr, nullptr);
-        pa_stream_disconnect(FStream);
-        pa_stream_unref(FStream);
-        FStream = nullptr;
-        FRing.reset();
-    }
+    // Under the lock no read callback runs, and after it none will: the ring is free.
+    TPulseConnection::TLock lock(*FConnection);
+    ReleaseStream(FStream);
+    FRing.reset();
 }
 
 void TPulseCaptureBackend::CloseDevice() {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "audio/capture/CaptureBackend.h"
-#include "audio/capture/PulseConnection.h"
-#include "audio/capture/PulseDeviceWatch.h"
+#include "audio/pulse/PulseConnection.h"
+#include "audio/pulse/PulseDeviceWatch.h"
 
 #include <QByteArray>
 

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "audio/monitor/ToneSynth.h"
+#include "audio/pulse/PulseConnection.h"
 
 #include <atomic>
-#include <functional>
 
-struct pa_context;
 struct pa_stream;
-struct pa_threaded_mainloop;
 
 namespace av {
 
@@ -18,8 +16,6 @@ namespace av {
 class TPulsePcmSink final : public TPcmSink {
 public:
     static constexpr int Rate = 48000;
-    // How long one call may wait for the server before it counts as unreachable.
-    static constexpr int TimeoutMs = 5000;
     // Sound queued ahead of what is heard.
     static constexpr int BufferMs = 100;
 
@@ -40,18 +36,15 @@ public:
     qint64 SamplesDrained() const { return FSamplesDrained.load(); }
 
 private:
-    // With the loop's lock held: connects and opens the stream as needed; false on failure.
+    // Connects as needed (again after the server went away); false on failure.
+    bool EnsureConnected();
+    // With the loop's lock held: opens the stream as needed; false on failure.
     bool EnsureStream();
-    // With the loop's lock held: waits until done() holds, a failure, an interrupt or TimeoutMs.
-    bool WaitUntil(const std::function<bool()>& done);
     void Fail(int error);
     void CloseStream();
-    void Disconnect();
 
-    pa_threaded_mainloop* FLoop = nullptr;
-    pa_context* FContext = nullptr; // connected lazily; nullptr while not connected
-    pa_stream* FStream = nullptr;   // open between the first Write and Drain
-    std::atomic<bool> FInterrupted{false};
+    TPulseConnection FConnection;
+    pa_stream* FStream = nullptr; // open between the first Write and Drain
     std::atomic<int> FLastError{0};
     std::atomic<qint64> FSamplesWritten{0};
     std::atomic<qint64> FSamplesDrained{0};

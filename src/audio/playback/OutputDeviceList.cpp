@@ -1,7 +1,7 @@
 #include "audio/playback/OutputDeviceList.h"
 
-#include "audio/capture/PulseConnection.h"
-#include "audio/capture/PulseDevices.h"
+#include "audio/pulse/PulseConnection.h"
+#include "audio/pulse/PulseDevices.h"
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>

@@ -1,8 +1,8 @@
 #include "audio/playback/PulseOutputStream.h"
 
 #include "audio/capture/DSResult.h"
-#include "audio/capture/PulseConnection.h"
-#include "audio/capture/PulseDevices.h"
+#include "audio/pulse/PulseConnection.h"
+#include "audio/pulse/PulseStreams.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
@@ -76,19 +76,10 @@ void TPulseOutputStream::Open(const QByteArray& sinkName, const TWaveFormatRecor
                                    &attr, flags, volume != 0 ? &cvolume : nullptr, nullptr) < 0) {
         error = FConnection.LastError();
     } else {
-        pa_stream* stream = FStream;
-        error = FConnection.WaitUntil([stream] {
-            const pa_stream_state_t state = pa_stream_get_state(stream);
-            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-        });
-        if (error == 0 && pa_stream_get_state(FStream) != PA_STREAM_READY)
-            error = FConnection.LastError();
+        error = WaitStreamReady(FConnection, FStream);
     }
     if (error != 0) {
-        pa_stream_set_state_callback(FStream, nullptr, nullptr);
-        pa_stream_disconnect(FStream);
-        pa_stream_unref(FStream);
-        FStream = nullptr;
+        ReleaseStream(FStream);
         Raise(error, sinkName.isEmpty() ? QString()
                                         : QStringLiteral("sink ") + QString::fromUtf8(sinkName));
     }
@@ -98,11 +89,7 @@ void TPulseOutputStream::Start() {
     if (FStream == nullptr)
         Raise(PA_ERR_BADSTATE);
     TPulseConnection::TLock lock(FConnection);
-    TStreamSuccess result{&FConnection};
-    int error = FConnection.WaitFor(pa_stream_cork(FStream, 0, SignalStreamSuccess, &result));
-    if (error == 0 && !result.Success)
-        error = FConnection.LastError();
-    if (error != 0)
+    if (const int error = UncorkStream(FConnection, FStream); error != 0)
         Raise(error);
 }
 
@@ -158,10 +145,7 @@ void TPulseOutputStream::Close() {
         return;
     // Under the lock no callback runs, and after it none will.
     TPulseConnection::TLock lock(FConnection);
-    pa_stream_set_state_callback(FStream, nullptr, nullptr);
-    pa_stream_disconnect(FStream);
-    pa_stream_unref(FStream);
-    FStream = nullptr;
+    ReleaseStream(FStream);
     FWritten = 0;
 }
 

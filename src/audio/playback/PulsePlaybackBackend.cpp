@@ -1,8 +1,8 @@
 #include "audio/playback/PulsePlaybackBackend.h"
 
 #include "audio/capture/DSResult.h"
-#include "audio/capture/PulseConnection.h"
-#include "audio/capture/PulseDevices.h"
+#include "audio/pulse/PulseConnection.h"
+#include "audio/pulse/PulseDevices.h"
 #include "audio/playback/OutputDeviceList.h"
 #include "audio/playback/PulseOutputStream.h"
 

@@ -1,26 +1,13 @@
 #pragma once
 
+#include "files/RiffChunks.h"
+
 #include <QByteArray>
 #include <QtEndian>
 
 class QIODevice;
 
 namespace av {
-
-// RIFF chunk tags and fixed sizes of the headers this stream writes and reads.
-inline constexpr char kTagRiff[] = "RIFF";
-inline constexpr char kTagRf64[] = "RF64";
-inline constexpr char kTagBw64[] = "BW64"; // ITU BS.2088: RF64's layout under another name
-inline constexpr char kTagWave[] = "WAVE";
-inline constexpr char kTagFmt[] = "fmt ";
-inline constexpr char kTagData[] = "data";
-inline constexpr char kTagJunk[] = "JUNK";
-inline constexpr char kTagDs64[] = "ds64";
-inline constexpr qint64 kRiffHeaderSize = 12; // tag, size, form type
-inline constexpr qint64 kChunkHeaderSize = 8; // tag, size
-inline constexpr qint64 kDs64BodySize = 28;   // RIFF size, data size, sample count, table length
-inline constexpr quint32 kSizeUnknown =
-    0xFFFFFFFF; // a 32-bit size that does not fit; RF64's marker
 
 // Where the parts of an existing WAV header lie in its inner stream.
 struct TWaveLayout {
@@ -34,9 +21,9 @@ struct TWaveLayout {
 };
 
 // Walks the chunks of the WAV header that starts at startPos, up to the "data" chunk header
-// (among the first 64 chunks). Raises EWaveStreamError when the stream holds no WAV header, or when
-// the "fmt " chunk is missing or shorter than 16 bytes ("Format is invalid"), and EInOutError when
-// it cannot be read.
+// (among the first TRiffChunks::ChunkLimit chunks). Raises EWaveStreamError when the stream holds
+// no WAV header, or when the "fmt " chunk is missing or shorter than 16 bytes ("Format is
+// invalid"), and EInOutError when it cannot be read.
 TWaveLayout ReadWaveLayout(QIODevice& stream, qint64 startPos);
 
 // Inner stream access that raises EInOutError, naming what failed and the device's reason.

@@ -1,5 +1,7 @@
 #include "journal/SoundFileInfo.h"
 
+#include "files/RiffChunks.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QtEndian>
@@ -10,10 +12,6 @@ namespace {
 
 quint32 U32(const QByteArray& bytes, qsizetype offset) {
     return qFromLittleEndian<quint32>(bytes.constData() + offset);
-}
-
-quint64 U64(const QByteArray& bytes, qsizetype offset) {
-    return qFromLittleEndian<quint64>(bytes.constData() + offset);
 }
 
 } // namespace
@@ -36,48 +34,35 @@ std::optional<TDateTime> WavFileLength(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const qint64 fileSize = file.size();
-    const QByteArray head = file.read(12);
-    if (head.size() < 12 || head.mid(8, 4) != "WAVE")
-        return std::nullopt;
-    const QByteArray riff = head.left(4);
-    if (riff != "RIFF" && riff != "RF64" && riff != "BW64")
+    TRiffChunks chunks([&file](qint64 pos, qint64 count) {
+        return file.seek(pos) ? file.read(count) : QByteArray();
+    });
+    if (!chunks.IsWave())
         return std::nullopt;
 
     quint32 byteRate = 0;
     std::optional<quint64> ds64DataSize;
-    qint64 position = 12;
-    // A bound on the chunks looked at, so a damaged header cannot keep us reading.
-    for (int chunk = 0; chunk < 64 && position + 8 <= fileSize; ++chunk) {
-        file.seek(position);
-        const QByteArray header = file.read(8);
-        if (header.size() < 8)
-            return std::nullopt;
-        const QByteArray id = header.left(4);
-        const quint32 size = U32(header, 4);
-        const qint64 body = position + 8;
-        if (id == "fmt ") {
-            const QByteArray fmt = file.read(16);
+    while (const std::optional<TRiffChunk> chunk = chunks.Next()) {
+        if (chunk->Is(kTagFmt)) {
+            const QByteArray fmt = chunks.Body(*chunk, 16);
             if (fmt.size() < 16)
                 return std::nullopt;
             byteRate = U32(fmt, 8);
-        } else if (id == "ds64") {
-            const QByteArray ds64 = file.read(16);
-            if (ds64.size() < 16)
+        } else if (chunk->Is(kTagDs64)) {
+            ds64DataSize = Ds64DataSize(chunks.Body(*chunk, 16));
+            if (!ds64DataSize)
                 return std::nullopt;
-            ds64DataSize = U64(ds64, 8);
-        } else if (id == "data") {
+        } else if (chunk->Is(kTagData)) {
             if (byteRate == 0)
                 return std::nullopt;
-            const auto available = static_cast<quint64>(fileSize - body);
-            quint64 dataSize = size;
-            if (size == 0xFFFFFFFFu && ds64DataSize)
+            const auto available = static_cast<quint64>(fileSize - chunk->BodyPos());
+            quint64 dataSize = chunk->Size;
+            if (chunk->Size == kSizeUnknown && ds64DataSize)
                 dataSize = *ds64DataSize;
             if (dataSize == 0 || dataSize > available)
                 dataSize = available;
             return static_cast<double>(dataSize) / byteRate / SecondsPerDay;
         }
-        // Chunk bodies are padded to an even length.
-        position = body + static_cast<qint64>(size) + (size & 1u);
     }
     return std::nullopt;
 }

@@ -1,4 +1,4 @@
-#include "audio/capture/PulseDeviceWatch.h"
+#include "audio/pulse/PulseDeviceWatch.h"
 
 #include <pulse/context.h>
 #include <pulse/subscribe.h>
@@ -26,66 +26,34 @@ bool ChangesDeviceList(pa_subscription_event_type_t type) {
 
 TPulseDeviceWatch::TPulseDeviceWatch(std::function<void()> onChange)
     : FOnChange(std::move(onChange)) {
-    FLoop = pa_threaded_mainloop_new();
-    if (FLoop == nullptr)
+    if (FConnection.Loop() == nullptr)
         return;
-    pa_threaded_mainloop_set_name(FLoop, "pulse-devwatch");
-    if (pa_threaded_mainloop_start(FLoop) < 0) {
-        pa_threaded_mainloop_free(FLoop);
-        FLoop = nullptr;
-        return;
-    }
-    pa_threaded_mainloop_lock(FLoop);
+    TPulseConnection::TLock lock(FConnection);
     ConnectLocked();
-    pa_threaded_mainloop_unlock(FLoop);
 }
 
 TPulseDeviceWatch::~TPulseDeviceWatch() {
-    if (FLoop == nullptr)
+    if (FConnection.Loop() == nullptr)
         return;
-    pa_threaded_mainloop_lock(FLoop);
+    // After this no callback of ours runs; the connection then stops its thread.
+    TPulseConnection::TLock lock(FConnection);
     if (FRetry != nullptr) {
-        pa_threaded_mainloop_get_api(FLoop)->time_free(FRetry);
+        pa_threaded_mainloop_get_api(FConnection.Loop())->time_free(FRetry);
         FRetry = nullptr;
     }
-    ReleaseContextLocked();
-    pa_threaded_mainloop_unlock(FLoop);
-    // Stopping joins the loop thread; it must not hold the lock meanwhile.
-    pa_threaded_mainloop_stop(FLoop);
-    pa_threaded_mainloop_free(FLoop);
+    FConnection.ReleaseContext();
 }
 
 bool TPulseDeviceWatch::Connected() const {
-    if (FLoop == nullptr)
+    if (FConnection.Loop() == nullptr)
         return false;
-    pa_threaded_mainloop_lock(FLoop);
-    const bool connected = FConnected;
-    pa_threaded_mainloop_unlock(FLoop);
-    return connected;
+    TPulseConnection::TLock lock(FConnection);
+    return FConnected;
 }
 
 void TPulseDeviceWatch::ConnectLocked() {
-    FContext = pa_context_new(pa_threaded_mainloop_get_api(FLoop), "Auravox device watch");
-    if (FContext == nullptr) {
+    if (FConnection.BeginConnect("Auravox device watch", OnState, this) != 0)
         ScheduleRetryLocked();
-        return;
-    }
-    pa_context_set_state_callback(FContext, OnState, this);
-    // Never spawns a server: the one the environment names comes up by itself or not at all.
-    if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        ReleaseContextLocked();
-        ScheduleRetryLocked();
-    }
-}
-
-void TPulseDeviceWatch::ReleaseContextLocked() {
-    if (FContext == nullptr)
-        return;
-    pa_context_set_state_callback(FContext, nullptr, nullptr);
-    pa_context_set_subscribe_callback(FContext, nullptr, nullptr);
-    pa_context_disconnect(FContext);
-    pa_context_unref(FContext);
-    FContext = nullptr;
 }
 
 void TPulseDeviceWatch::ScheduleRetryLocked() {
@@ -94,8 +62,9 @@ void TPulseDeviceWatch::ScheduleRetryLocked() {
     timeval at{};
     pa_gettimeofday(&at);
     pa_timeval_add(&at, static_cast<pa_usec_t>(ReconnectMs) * UsecPerMs);
-    FRetry = pa_threaded_mainloop_get_api(FLoop)->time_new(
-        pa_threaded_mainloop_get_api(FLoop), &at,
+    pa_mainloop_api* loopApi = pa_threaded_mainloop_get_api(FConnection.Loop());
+    FRetry = loopApi->time_new(
+        loopApi, &at,
         [](pa_mainloop_api* api, pa_time_event* event, const timeval*, void* userdata) {
             api->time_free(event);
             OnRetry(userdata);
@@ -135,7 +104,7 @@ void TPulseDeviceWatch::OnState(pa_context* context, void* userdata) {
         self->FConnected = false;
         // Released here, as the library allows from its own state callback; a fresh context
         // is made for the next attempt.
-        self->ReleaseContextLocked();
+        self->FConnection.ReleaseContext();
         self->ScheduleRetryLocked();
         if (wasConnected)
             self->FOnChange(); // the server went away, and its devices with it

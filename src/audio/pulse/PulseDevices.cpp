@@ -1,6 +1,6 @@
-#include "audio/capture/PulseDevices.h"
+#include "audio/pulse/PulseDevices.h"
 
-#include "audio/capture/PulseConnection.h"
+#include "audio/pulse/PulseConnection.h"
 
 #include <pulse/context.h>
 #include <pulse/def.h>
@@ -85,16 +85,6 @@ int FindPulseDevice(TPulseConnection& connection, TPulseDeviceKind kind, const Q
             error = PA_ERR_NOENTITY;
     }
     return error;
-}
-
-void SignalOnStreamState(pa_stream*, void* connection) {
-    static_cast<TPulseConnection*>(connection)->Signal();
-}
-
-void SignalStreamSuccess(pa_stream*, int success, void* result) {
-    auto* outcome = static_cast<TStreamSuccess*>(result);
-    outcome->Success = success != 0;
-    outcome->Connection->Signal();
 }
 
 } // namespace av

@@ -1,9 +1,10 @@
-#include "audio/capture/PulseConnection.h"
+#include "audio/pulse/PulseConnection.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/operation.h>
 #include <pulse/rtclock.h>
+#include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
 namespace av {
@@ -29,8 +30,27 @@ void OnContextState(pa_context*, void* userdata) {
 
 } // namespace
 
+TPulseConnection::TPulseConnection(const char* threadName) : FLoop(pa_threaded_mainloop_new()) {
+    if (FLoop == nullptr)
+        return;
+    if (threadName != nullptr)
+        pa_threaded_mainloop_set_name(FLoop, threadName);
+    if (pa_threaded_mainloop_start(FLoop) < 0) {
+        pa_threaded_mainloop_free(FLoop);
+        FLoop = nullptr;
+    }
+}
+
 TPulseConnection::~TPulseConnection() {
-    Disconnect();
+    if (FLoop == nullptr)
+        return;
+    {
+        TLock lock(*this);
+        ReleaseContext();
+    }
+    // Stopping joins the loop thread; it must not hold the lock meanwhile.
+    pa_threaded_mainloop_stop(FLoop);
+    pa_threaded_mainloop_free(FLoop);
 }
 
 TPulseConnection::TLock::TLock(const TPulseConnection& connection) : FLoop(connection.Loop()) {
@@ -42,51 +62,45 @@ TPulseConnection::TLock::~TLock() {
 }
 
 int TPulseConnection::Connect() {
-    Disconnect();
-    FLoop = pa_threaded_mainloop_new();
     if (FLoop == nullptr)
         return PA_ERR_INTERNAL;
-    FContext = pa_context_new(pa_threaded_mainloop_get_api(FLoop), "Auravox");
-    if (FContext == nullptr) {
-        Disconnect();
-        return PA_ERR_INTERNAL;
-    }
-    pa_context_set_state_callback(FContext, OnContextState, this);
-    if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        const int error = LastError();
-        Disconnect();
-        return error;
-    }
-    if (pa_threaded_mainloop_start(FLoop) < 0) {
-        Disconnect();
-        return PA_ERR_INTERNAL;
-    }
-    int error = 0;
-    {
-        TLock lock(*this);
+    TLock lock(*this);
+    int error = BeginConnect("Auravox", OnContextState, this);
+    if (error == 0)
         error = WaitUntil([this] { return pa_context_get_state(FContext) == PA_CONTEXT_READY; });
-    }
     if (error != 0)
-        Disconnect();
+        ReleaseContext();
     return error;
 }
 
-void TPulseConnection::Disconnect() {
-    if (FLoop == nullptr)
-        return;
-    if (FContext != nullptr) {
-        {
-            TLock lock(*this);
-            pa_context_set_state_callback(FContext, nullptr, nullptr);
-            pa_context_disconnect(FContext);
-            pa_context_unref(FContext);
-        }
-        FContext = nullptr;
+int TPulseConnection::BeginConnect(const char* clientName, void (*onState)(pa_context*, void*),
+                                   void* userdata) {
+    ReleaseContext();
+    FContext = pa_context_new(pa_threaded_mainloop_get_api(FLoop), clientName);
+    if (FContext == nullptr)
+        return PA_ERR_INTERNAL;
+    pa_context_set_state_callback(FContext, onState, userdata);
+    // Never spawns a server: the one the environment names is up or it is not.
+    if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        const int error = LastError();
+        ReleaseContext();
+        return error;
     }
-    // Stopping joins the loop thread; it must not hold the lock meanwhile.
-    pa_threaded_mainloop_stop(FLoop);
-    pa_threaded_mainloop_free(FLoop);
-    FLoop = nullptr;
+    return 0;
+}
+
+void TPulseConnection::ReleaseContext() {
+    if (FContext == nullptr)
+        return;
+    pa_context_set_state_callback(FContext, nullptr, nullptr);
+    pa_context_set_subscribe_callback(FContext, nullptr, nullptr);
+    pa_context_disconnect(FContext);
+    pa_context_unref(FContext);
+    FContext = nullptr;
+}
+
+bool TPulseConnection::Ready() const {
+    return FContext != nullptr && pa_context_get_state(FContext) == PA_CONTEXT_READY;
 }
 
 int TPulseConnection::WaitUntil(const std::function<bool()>& done) {
@@ -96,6 +110,10 @@ int TPulseConnection::WaitUntil(const std::function<bool()>& done) {
         &timeout);
     int error = 0;
     while (!done()) {
+        if (FInterrupted.load()) {
+            error = PA_ERR_KILLED;
+            break;
+        }
         if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(FContext))) {
             error = LastError();
             break;
@@ -124,6 +142,14 @@ int TPulseConnection::WaitFor(pa_operation* operation) {
 
 void TPulseConnection::Signal() const {
     pa_threaded_mainloop_signal(FLoop, 0);
+}
+
+void TPulseConnection::Interrupt() {
+    FInterrupted.store(true);
+    if (FLoop == nullptr)
+        return;
+    TLock lock(*this);
+    Signal();
 }
 
 int TPulseConnection::LastError() const {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "audio/pulse/PulseConnection.h"
+
 #include <functional>
 
 struct pa_context;
-struct pa_threaded_mainloop;
 struct pa_time_event;
 
 namespace av {
@@ -36,12 +37,11 @@ private:
 
     // The steps below run with the loop's lock held (on its thread or under TLock).
     void ConnectLocked();
-    void ReleaseContextLocked();
     void ScheduleRetryLocked();
 
     const std::function<void()> FOnChange;
-    pa_threaded_mainloop* FLoop = nullptr;
-    pa_context* FContext = nullptr;  // the current attempt or connection; null between attempts
+    // Its context is the current attempt or connection; none between attempts.
+    TPulseConnection FConnection{"pulse-devwatch"};
     pa_time_event* FRetry = nullptr; // the pending reconnect, if any
     bool FConnected = false;         // the context reached READY and has not failed since
 };
