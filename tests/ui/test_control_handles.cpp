@@ -4,9 +4,11 @@
 #include "MainWindowFixture.h"
 
 #include "language/Lang.h"
+#include "options/Options.h"
 #include "ui/dialogs/MessageDialog.h"
 #include "ui/language/Language.h"
 #include "ui/mainwindow/WindowControls.h"
+#include "ui/options/OptionBinder.h"
 #include "ui/widgets/DirectoryEdit.h"
 #include "ui/widgets/SPComboBox.h"
 #include "ui/widgets/SPGauge.h"
@@ -20,6 +22,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -242,4 +245,23 @@ TEST(LanguageEntries, AnEntryWithoutItsComponentIsLoggedAndTheOthersStillApply) 
     EXPECT_TRUE(caught[1].contains(QLatin1String("Window.Panel_Gone.Button_Here.Caption")))
         << caught[1].toStdString();
     EXPECT_TRUE(caught[0].contains(file)) << caught[0].toStdString();
+}
+
+TEST(OptionBinderNames, EveryOptionWithoutItsControlIsReportedByName) {
+    TOptions options;
+    TOptionBinder binder(options);
+    QWidget root;
+    auto* days = new QSpinBox(&root);
+    days->setObjectName(QStringLiteral("DaysCount"));
+    const QStringList skipped{QStringLiteral("Panel_Indicator_Width")};
+
+    const QStringList missing = binder.BindAll(&root, skipped);
+
+    for (const TOptionProperty& property : TOptions::Properties()) {
+        const bool expected =
+            property.Control != u"DaysCount" && !skipped.contains(property.Name());
+        EXPECT_EQ(missing.contains(property.Name()), expected) << property.Name().toStdString();
+    }
+    options.SetDaysCount_Value(12);
+    EXPECT_EQ(days->value(), 12) << "the control that is there is bound";
 }
