@@ -9,9 +9,6 @@
 #include "ui/journal/PlaybackController.h"
 #include "ui/language/Language.h"
 #include "ui/mainwindow/IndicatorArea.h"
-#include "ui/mainwindow/JournalPage.h"
-#include "ui/mainwindow/MainMenu.h"
-#include "ui/mainwindow/RecordPage.h"
 #include "ui/mainwindow/SettingsPage.h"
 #include "ui/mainwindow/StatusBar.h"
 #include "ui/mainwindow/TopBar.h"
@@ -28,6 +25,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -42,12 +40,15 @@ TAuravox::TAuravox(TSettingsSources sources, std::unique_ptr<TCaptureBackend> ba
     setObjectName(QStringLiteral("Auravox"));
     setWindowTitle(QStringLiteral("Auravox"));
 
-    ui::CreateMainMenu(this);
+    FControls.Menu = ui::CreateMainMenu(this);
     BuildLanguageMenu();
 
     FPageControl->setObjectName(QStringLiteral("PageControl"));
-    FPageControl->addTab(ui::CreateRecordPage(FPageControl), QStringLiteral("Запись"));
-    FPageControl->addTab(ui::CreateJournalPage(FPageControl), QStringLiteral("Журнал"));
+    FControls.Record = ui::CreateRecordPage(FPageControl);
+    FPageControl->addTab(FControls.Record.SheetRecord, QStringLiteral("Запись"));
+    FControls.Journal = ui::CreateJournalPage(FPageControl);
+    FPageControl->addTab(FControls.Journal.SheetLog, QStringLiteral("Журнал"));
+    FControls.Settings = FSettingsPage->Controls();
     FPageControl->addTab(FSettingsPage, QStringLiteral("Настройки"));
     FIndicatorArea = new TIndicatorArea(Options(), FPageControl);
 
@@ -106,14 +107,13 @@ TAuravox::~TAuravox() {
 }
 
 void TAuravox::ConnectGeneralControls() {
+    const TSettingsControls& settings = FControls.Settings;
     for (const bool storage : {false, true}) {
-        auto* edit = findChild<TDirectoryEdit*>(storage ? QStringLiteral("DirEdit")
-                                                        : QStringLiteral("TmpDirEdit"));
+        TDirectoryEdit* edit = storage ? settings.Folder.DirEdit : settings.Folder.TmpDirEdit;
         connect(edit, &TDirectoryEdit::FolderPicked, this,
                 [this, storage](const QString& folder) { FCore->ChangeFolder(storage, folder); });
     }
-    connect(findChild<QPushButton*>(QStringLiteral("SaveSett")), &QPushButton::clicked, this,
-            &TAuravox::SaveSettings);
+    connect(settings.SaveSett, &QPushButton::clicked, this, &TAuravox::SaveSettings);
     FTray = new TTrayControl(this, Options());
 }
 
@@ -121,19 +121,21 @@ void TAuravox::BindOptions() {
     // The indicator area keeps the panel size itself: only one of the two is shown at a time.
     const QStringList missing = FBinder->BindAll(
         this, {QStringLiteral("Panel_Indicator_Width"), QStringLiteral("Panel_Indicator_Height")});
+    // A renamed control leaves its option unedited, though still stored: the program keeps
+    // recording, and says which options lost their control.
     if (!missing.isEmpty())
-        qWarning("Options without a control: %s", qPrintable(missing.join(u',')));
+        qCritical("Options without a control: %s", qPrintable(missing.join(u',')));
 
+    const TBlockPageControls& blocks = FControls.Settings.Mode.Blocks;
     FBinder->Bind(QStringLiteral("TreeIndex"), FSettingsPage->Tree(), QStringLiteral("ItemIndex"));
-    FBinder->Bind(QStringLiteral("WebPasswordHash"),
-                  findChild<QObject*>(QStringLiteral("Edit_WebPassword")), QStringLiteral("Hash"));
-    FBinder->Bind(QStringLiteral("LogBlocks_UseDate"),
-                  findChild<QObject*>(QStringLiteral("Button_UseDate")), QStringLiteral("Checked"));
-    FBinder->Bind(QStringLiteral("LogBlocks_FewDays"),
-                  findChild<QObject*>(QStringLiteral("Button_FewDays")), QStringLiteral("Checked"));
-    for (int day = 0; day <= 7; ++day)
-        FBinder->Bind(QStringLiteral("LogBlocks_Day%1").arg(day),
-                      findChild<QObject*>(QStringLiteral("Button_Day%1").arg(day)),
+    FBinder->Bind(QStringLiteral("WebPasswordHash"), FControls.Settings.Web.Edit_WebPassword,
+                  QStringLiteral("Hash"));
+    FBinder->Bind(QStringLiteral("LogBlocks_UseDate"), blocks.Button_UseDate,
+                  QStringLiteral("Checked"));
+    FBinder->Bind(QStringLiteral("LogBlocks_FewDays"), blocks.Button_FewDays,
+                  QStringLiteral("Checked"));
+    for (std::size_t day = 0; day < blocks.Button_Day.size(); ++day)
+        FBinder->Bind(QStringLiteral("LogBlocks_Day%1").arg(day), blocks.Button_Day[day],
                       QStringLiteral("Checked"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/AuravoxCore.h"
+#include "ui/mainwindow/WindowControls.h"
 
 #include <QMainWindow>
 
@@ -55,6 +56,8 @@ public:
     QTabWidget* PageControl() const { return FPageControl; }
     TSettingsPage* SettingsPage() const { return FSettingsPage; }
     TStatusBar* StatusBar() const { return FStatusBar; }
+    // The controls the window works with, as their builders made them.
+    const TWindowControls& Controls() const { return FControls; }
 
     // --- Start-up ---
     // Shows the start-up window, lets the core run ProgramStart once the event loop is idle,
@@ -173,6 +176,7 @@ private:
     bool Visible() const;
 
     std::unique_ptr<TAuravoxCore> FCore;
+    TWindowControls FControls;
     TTopBar* FTopBar;
     QTabWidget* FPageControl;
     TSettingsPage* FSettingsPage;

@@ -11,23 +11,24 @@
 namespace av {
 
 void TAuravox::ConnectAboutMenu() {
-    const auto on = [this](const char* name, auto handler) {
-        connect(findChild<QAction*>(QString::fromLatin1(name)), &QAction::triggered, this, handler);
-    };
-    on("MVersion", [this] { TAboutForm(Settings(), this).exec(); });
-    on("MWhatsNew", [this] { TWhatisNewForm(Settings().WhatsNewFile, this).exec(); });
+    const TMainMenuControls& menu = FControls.Menu;
+    connect(menu.MVersion, &QAction::triggered, this,
+            [this] { TAboutForm(Settings(), this).exec(); });
+    connect(menu.MWhatsNew, &QAction::triggered, this,
+            [this] { TWhatisNewForm(Settings().WhatsNewFile, this).exec(); });
     // The manual and the vendor's contact pages live on the product's web site.
-    const std::pair<const char*, const char*> pages[] = {
-        {"MHomePage", ""},
-        {"MHelpContents", "help/"},
-        {"MHelpFirstSetup", "help/setup/"},
-        {"MHelpFaq", "help/faq/"},
-        {"MReportBug", "bugs/"},
-        {"MNeedHelp", "support/"},
-        {"MSuggestions", "suggestions/"},
+    const std::pair<QAction*, const char*> pages[] = {
+        {menu.MHomePage, ""},
+        {menu.MHelpContents, "help/"},
+        {menu.MHelpFirstSetup, "help/setup/"},
+        {menu.MHelpFaq, "help/faq/"},
+        {menu.MReportBug, "bugs/"},
+        {menu.MNeedHelp, "support/"},
+        {menu.MSuggestions, "suggestions/"},
     };
-    for (const auto& [name, page] : pages)
-        on(name, [this, page = QString::fromLatin1(page)] { OpenVendorPage(page); });
+    for (const auto& [entry, page] : pages)
+        connect(entry, &QAction::triggered, this,
+                [this, page = QString::fromLatin1(page)] { OpenVendorPage(page); });
 }
 
 void TAuravox::OpenVendorPage(const QString& page) {

@@ -11,8 +11,7 @@
 namespace av {
 
 QTreeWidget* TAuravox::EventList(TEventList list) const {
-    return findChild<QTreeWidget*>(list == TEventList::Live ? QStringLiteral("LogView")
-                                                            : QStringLiteral("HistLogView"));
+    return list == TEventList::Live ? FControls.Record.LogView : FControls.Journal.HistLogView;
 }
 
 void TAuravox::AddEventLine(TEventList list, const TEventLine& line) {

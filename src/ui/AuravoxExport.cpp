@@ -5,15 +5,15 @@
 #include "ui/journal/ExportDialog.h"
 #include "ui/journal/JournalPageController.h"
 
-#include <QAbstractButton>
+#include <QToolButton>
 
 #include <algorithm>
 
 namespace av {
 
 void TAuravox::CreateExportPart() {
-    connect(findChild<QAbstractButton*>(QStringLiteral("Button_Export")), &QAbstractButton::clicked,
-            this, &TAuravox::ShowExportDialog);
+    connect(FControls.Journal.Button_Export, &QAbstractButton::clicked, this,
+            &TAuravox::ShowExportDialog);
 }
 
 TExportDialog* TAuravox::MakeExportDialog() {

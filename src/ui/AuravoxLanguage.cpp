@@ -23,7 +23,7 @@ void TAuravox::BuildLanguageMenu() {
     FLanguage->LanguageFile = FLanguages->CurrentLanguageFile();
     FLanguage->LoadMessages();
 
-    auto* menu = findChild<QMenu*>(QStringLiteral("MLanguage"));
+    QMenu* menu = FControls.Menu.MLanguage;
     auto* group = new QActionGroup(menu);
     group->setExclusive(true);
     QAction* builtin = menu->addAction(QStringLiteral("Default (Russian)"));
@@ -53,7 +53,7 @@ void TAuravox::LanguageChosen(const QString& file) {
         // Texts of the previous file stay where the built-in ones are not re-applied.
         if (!Prompter().Ask(LangText(QStringLiteral("NeedRestart")))) {
             // Keep the tick on the language still in use.
-            for (QAction* action : findChild<QMenu*>(QStringLiteral("MLanguage"))->actions())
+            for (QAction* action : FControls.Menu.MLanguage->actions())
                 if (action->isCheckable() && action->text() == FLanguage->SavedLanguageName)
                     action->setChecked(true);
             return;

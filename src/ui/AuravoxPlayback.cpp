@@ -4,25 +4,26 @@
 #include "ui/journal/JournalPageController.h"
 #include "ui/journal/PlaybackController.h"
 
-#include <QAbstractButton>
 #include <QShortcut>
+#include <QToolButton>
 
 namespace av {
 
 void TAuravox::CreatePlaybackPart() {
     FPlayback = new TPlaybackController(
-        this, Journal(), *FJournalPage, *FPlayTimer, [this]() -> TPrompter& { return Prompter(); },
+        this, FControls.Journal, FControls.Settings.Play, Journal(), *FJournalPage, *FPlayTimer,
+        [this]() -> TPrompter& { return Prompter(); },
         [this](const QString& message) { ReportError(message); }, this);
     // Deleting, by hand or by the space and retention jobs, never takes the playing record.
     const auto playing = [this] { return FPlayback->PlayingRecord(); };
     FJournalPage->SetPlayingRecordSource(playing);
     StorageSpace().SetPlayingRecordSource(playing);
 
-    auto* find = findChild<QAbstractButton*>(QStringLiteral("Button_FindAndPlay"));
+    QAbstractButton* find = FControls.Journal.Button_FindAndPlay;
     auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this, find, &QAbstractButton::click);
     f3->setObjectName(QStringLiteral("Key_F3"));
     // Space stops playback from any control, except fields where a blank is typed.
-    auto* stop = findChild<QAbstractButton*>(QStringLiteral("Button_Stop"));
+    QAbstractButton* stop = FControls.Journal.Button_Stop;
     auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this, [this, stop] {
         if (FPlayback->PlayingRecord())
             stop->click();

@@ -20,9 +20,8 @@ void TAuravox::ConnectCore() {
     TAuravoxCore* core = FCore.get();
     connect(core, &TAuravoxCore::EventLine, this, &TAuravox::AddEventLine);
     connect(core, &TAuravoxCore::StateChanged, this, [this] {
-        if (auto* stop = findChild<QPushButton*>(QStringLiteral("Button_StopRecord")))
-            // While the recorder waits for lost sound to return, Stop ends the waiting.
-            stop->setEnabled(IsRecording() || Recorder().IsResuming());
+        // While the recorder waits for lost sound to return, Stop ends the waiting.
+        FControls.Record.Button_StopRecord->setEnabled(IsRecording() || Recorder().IsResuming());
         RefreshStatus();
     });
     connect(core, &TAuravoxCore::Tick, this, [this] {
@@ -76,10 +75,8 @@ void TAuravox::ConnectRecordControls() {
     FillDeviceList();
     const auto start = [this] { Recorder().StartRecording(false); };
     const auto stop = [this] { Recorder().StopRecording(false); };
-    connect(findChild<QPushButton*>(QStringLiteral("Button_StartRecord")), &QPushButton::clicked,
-            this, start);
-    connect(findChild<QPushButton*>(QStringLiteral("Button_StopRecord")), &QPushButton::clicked,
-            this, stop);
+    connect(FControls.Record.Button_StartRecord, &QPushButton::clicked, this, start);
+    connect(FControls.Record.Button_StopRecord, &QPushButton::clicked, this, stop);
     // Window shortcuts work whichever control has the focus.
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this, start);
     f5->setObjectName(QStringLiteral("Key_F5"));
@@ -88,16 +85,16 @@ void TAuravox::ConnectRecordControls() {
 }
 
 void TAuravox::CreateScheduleEditors() {
-    FTimeLists = new TTimeListsController(this, FCore->Schedule(), this);
+    const TModePanelControls& mode = FControls.Settings.Mode;
+    FTimeLists = new TTimeListsController(mode.StartTimes, mode.StopTimes, FCore->Schedule(), this);
     FBlockPage = new TBlockPageController(
-        this, FCore->Schedule(), Options(), [this]() -> TPrompter& { return Prompter(); }, this);
+        this, mode.Blocks, FCore->Schedule(), Options(),
+        [this]() -> TPrompter& { return Prompter(); }, this);
     FBlockPage->SetViewsActive([this] { return EventViewsActive(); });
 }
 
 void TAuravox::FillDeviceList() {
-    auto* list = findChild<QComboBox*>(QStringLiteral("DevList"));
-    if (!list)
-        return;
+    QComboBox* list = FControls.Settings.Record.DevList;
     {
         // Emptying the box is no choice of the operator's.
         const QSignalBlocker quiet(list);

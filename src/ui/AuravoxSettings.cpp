@@ -40,20 +40,15 @@ bool IsUnreadable(const TIniFile32& ini, const QString& key) {
 } // namespace
 
 QList<std::pair<QString, QTreeWidget*>> TAuravox::ColumnViews() const {
-    const auto view = [this](const char* name) {
-        return findChild<QTreeWidget*>(QString::fromLatin1(name));
-    };
-    return {{QStringLiteral("LogView"), view("LogView")},
-            {QStringLiteral("FileView"), view("FileView")},
-            {QStringLiteral("HistoryView"), view("HistLogView")},
-            {QStringLiteral("LogBlockView"), view("LogBlockView")}};
+    return {{QStringLiteral("LogView"), FControls.Record.LogView},
+            {QStringLiteral("FileView"), FControls.Journal.FileView},
+            {QStringLiteral("HistoryView"), FControls.Journal.HistLogView},
+            {QStringLiteral("LogBlockView"), FControls.Settings.Mode.Blocks.LogBlockView}};
 }
 
 void TAuravox::LoadView(const TIniFile32& ini, TSettingsDamage& damage) {
-    for (const auto& [section, view] : ColumnViews()) {
-        if (view)
-            LoadColumns(Settings().ColumnsFile, section, view, true);
-    }
+    for (const auto& [section, view] : ColumnViews())
+        LoadColumns(Settings().ColumnsFile, section, view, true);
     for (const QString& key : WindowKeys) {
         if (IsUnreadable(ini, key))
             damage.UnreadableKeys.append(key);
@@ -67,12 +62,11 @@ void TAuravox::LoadView(const TIniFile32& ini, TSettingsDamage& damage) {
     }
     if (ini.ReadBool(Section, QStringLiteral("FormMaximized"), false))
         setWindowState(windowState() | Qt::WindowMaximized);
-    if (auto* date = findChild<QDateEdit*>(QStringLiteral("Edit_Date")))
-        date->setDate(ToQDate(Clock().Now()));
+    FControls.Settings.Mode.Blocks.Edit_Date->setDate(ToQDate(Clock().Now()));
 
     const QString storedName = ini.ReadString(Section, PlayDeviceName, {});
-    auto* combo = findChild<QComboBox*>(QStringLiteral("Combo_PlayDevice"));
-    if (combo && !storedName.isEmpty() && combo->currentText() != storedName) {
+    QComboBox* combo = FControls.Settings.Play.Combo_PlayDevice;
+    if (!storedName.isEmpty() && combo->currentText() != storedName) {
         const int index = combo->findText(storedName, Qt::MatchExactly);
         if (index >= 0)
             combo->setCurrentIndex(index);
@@ -84,10 +78,8 @@ void TAuravox::LoadView(const TIniFile32& ini, TSettingsDamage& damage) {
 bool TAuravox::SaveView(TIniFile32& ini) {
     bool saved = true;
     try {
-        for (const auto& [section, view] : ColumnViews()) {
-            if (view)
-                SaveColumns(Settings().ColumnsFile, section, view);
-        }
+        for (const auto& [section, view] : ColumnViews())
+            SaveColumns(Settings().ColumnsFile, section, view);
     } catch (const EInOutError& e) {
         // One report: the other views go to the same file.
         ReportErrorEvent(e.Message());
@@ -103,8 +95,8 @@ bool TAuravox::SaveView(TIniFile32& ini) {
     ini.WriteInteger(Section, QStringLiteral("FormWidth"), frame.width());
     ini.WriteInteger(Section, QStringLiteral("FormHeight"), frame.height());
     ini.WriteBool(Section, QStringLiteral("FormMaximized"), isMaximized());
-    if (auto* combo = findChild<QComboBox*>(QStringLiteral("Combo_PlayDevice"));
-        combo && combo->currentIndex() >= 0)
+    if (const QComboBox* combo = FControls.Settings.Play.Combo_PlayDevice;
+        combo->currentIndex() >= 0)
         ini.WriteString(Section, PlayDeviceName, combo->currentText());
     return saved;
 }

@@ -17,11 +17,12 @@ void TAuravox::CreateSignalPanel() {
     FIndicatorArea->Led()->SetSmoothVolume(true);
     // Every change of the box counts, not only a click: restoring the saved options ticks it
     // too, and the port must then be opened as if the operator had ticked it.
-    connect(findChild<QCheckBox*>(QStringLiteral("NoSignalLPT")), &QCheckBox::toggled, this,
+    const TDetectorPanelControls& detector = FControls.Settings.Detector;
+    connect(detector.NoSignalLPT, &QCheckBox::toggled, this,
             [this](bool checked) { LptOutputs().NoSignalLPTClick(checked); });
-    connect(findChild<QPushButton*>(QStringLiteral("LRPStartTestBtn")), &QPushButton::clicked, this,
+    connect(detector.LRPStartTestBtn, &QPushButton::clicked, this,
             [this] { LptOutputs().SignalReturnOutput(); });
-    connect(findChild<QPushButton*>(QStringLiteral("LRPStopTestBtn")), &QPushButton::clicked, this,
+    connect(detector.LRPStopTestBtn, &QPushButton::clicked, this,
             [this] { LptOutputs().SignalLossOutput(); });
 }
 
@@ -36,11 +37,11 @@ void TAuravox::ShowLevels(double left, double right) {
 
 void TAuravox::ShowSignalState(const TSignalPanelView& view) {
     QLabel* panel = FTopBar->NoSignalPanel();
-    const QString style =
-        view.Alarm ? QStringLiteral("background-color: #%1; color: #%2;")
-                         .arg(TSignalPanelView::AlarmColor, 6, 16, QLatin1Char('0'))
-                         .arg(TSignalPanelView::AlarmFontColor, 6, 16, QLatin1Char('0'))
-                   : QString();
+    const QString style = view.Alarm
+                              ? QStringLiteral("background-color: #%1; color: #%2;")
+                                    .arg(TSignalPanelView::AlarmColor, 6, 16, QLatin1Char('0'))
+                                    .arg(TSignalPanelView::AlarmFontColor, 6, 16, QLatin1Char('0'))
+                              : QString();
     // Once a second: a style sheet set again restyles the panel even when nothing changed.
     if (panel->text() != view.Caption)
         panel->setText(view.Caption);

@@ -20,8 +20,7 @@ void TAuravox::RefreshStatus() {
     FStatusBar->Panel(0)->setText(state);
     FTopBar->ShowState(state, recording);
     if (recording || Recorder().IsResuming()) {
-        if (auto* stop = findChild<QPushButton*>(QStringLiteral("Button_StopRecord")))
-            stop->setEnabled(true);
+        FControls.Record.Button_StopRecord->setEnabled(true);
     }
     FStatusBar->Panel(1)->setText(FinishingCount().load() > 0 ? LangText(QStringLiteral("Pack"))
                                                               : QString());
@@ -31,9 +30,7 @@ void TAuravox::RefreshStatus() {
 }
 
 void TAuravox::ShowRecordInfo() {
-    const auto label = [this](const char* name) {
-        return findChild<QLabel*>(QString::fromLatin1(name));
-    };
+    const TRecordPageControls& page = FControls.Record;
     QString name, start, stop, duration;
     if (IsRecording()) {
         const TCurrentRecord* record = Recorder().CurrentRecord();
@@ -44,11 +41,11 @@ void TAuravox::ShowRecordInfo() {
                    QStringLiteral(" / ") +
                    DurationText(std::max(0.0, record->Stop - record->Start));
     }
-    label("Label_CurRecName_Value")->setText(name);
-    label("Label_CurRecStart_Value")->setText(start);
-    label("Label_CurRecStop_Value")->setText(stop);
-    label("Label_CurRecDuration_Value")->setText(duration);
-    label("Label_NextRecordName_Value")->setText(Recorder().NextStartText());
+    page.Label_CurRecName_Value->setText(name);
+    page.Label_CurRecStart_Value->setText(start);
+    page.Label_CurRecStop_Value->setText(stop);
+    page.Label_CurRecDuration_Value->setText(duration);
+    page.Label_NextRecordName_Value->setText(Recorder().NextStartText());
 }
 
 } // namespace av

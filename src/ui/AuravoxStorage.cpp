@@ -12,17 +12,17 @@ namespace av {
 
 void TAuravox::CreateJournalPart() {
     FJournalPage = new TJournalPageController(
-        this, Journal(), Settings(), EventLog(), [this]() -> TPrompter& { return Prompter(); },
-        this);
+        FControls.Journal, Journal(), Settings(), EventLog(),
+        [this]() -> TPrompter& { return Prompter(); }, this);
     FJournalPage->SetErrorReporter([this](const QString& message) { ReportError(message); });
     // Restoring or choosing an encoder refills its presets.
-    auto* encoders = findChild<TSPComboBox*>(QStringLiteral("EncoderBox"));
+    TSPComboBox* encoders = FControls.Settings.Record.EncoderBox;
     connect(encoders, &TSPComboBox::Change, this, &TAuravox::EncoderBoxChange);
     connect(encoders, &QComboBox::currentIndexChanged, this, &TAuravox::EncoderBoxChange);
 }
 
 void TAuravox::FillEncoderBoxes() {
-    auto* box = findChild<QComboBox*>(QStringLiteral("EncoderBox"));
+    QComboBox* box = FControls.Settings.Record.EncoderBox;
     const TEncoderBoxFill fill = EncoderBoxFill(FCore->EncoderList());
     const QSignalBlocker quiet(box);
     box->clear();
@@ -33,7 +33,7 @@ void TAuravox::FillEncoderBoxes() {
 }
 
 void TAuravox::EncoderBoxChange() {
-    auto* box = findChild<QComboBox*>(QStringLiteral("FormatBox"));
+    QComboBox* box = FControls.Settings.Record.FormatBox;
     const TFormatBoxFill fill =
         FormatBoxFill(FCore->EncoderList(), Options().EncoderBox_ItemIndexSave());
     box->clear();

@@ -12,7 +12,7 @@
 namespace av {
 
 void TAuravox::ConnectUpdateCheck() {
-    connect(findChild<QAction*>(QStringLiteral("MCheckUpdates")), &QAction::triggered, this,
+    connect(FControls.Menu.MCheckUpdates, &QAction::triggered, this,
             [this] { CheckForUpdates(true); });
 }
 
@@ -28,12 +28,8 @@ void TAuravox::CheckForUpdates(bool manual) {
         TMessageDialog dialog(text, TMsgKind::Question,
                               TMsgButton::Yes | TMsgButton::No | TMsgButton::Cancel, this);
         dialog.setWindowTitle(caption);
-        const auto label = [&dialog](const char* button, const char* key) {
-            if (auto* b = dialog.findChild<QPushButton*>(QString::fromLatin1(button)))
-                b->setText(LangText(QString::fromLatin1(key)));
-        };
-        label("Button_Yes", "ServerUpdateDownload");
-        label("Button_No", "ServerUpdateOpen");
+        dialog.Button(TMsgButton::Yes)->setText(LangText(QStringLiteral("ServerUpdateDownload")));
+        dialog.Button(TMsgButton::No)->setText(LangText(QStringLiteral("ServerUpdateOpen")));
         dialog.exec();
         return dialog.Pressed();
     };

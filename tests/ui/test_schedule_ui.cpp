@@ -73,12 +73,14 @@ protected:
         FWindow->SetPrompter(std::move(prompter));
         TAuravox* window = FWindow.get();
         FLists = window->findChild<TTimeListsController*>();
+        const TModePanelControls& mode = window->Controls().Settings.Mode;
         if (!FLists)
-            FLists = new TTimeListsController(window, window->Core().Schedule(), window);
+            FLists = new TTimeListsController(mode.StartTimes, mode.StopTimes,
+                                              window->Core().Schedule(), window);
         FBlocks = window->findChild<TBlockPageController*>();
         if (!FBlocks)
             FBlocks = new TBlockPageController(
-                window, window->Core().Schedule(), window->Options(),
+                window, mode.Blocks, window->Core().Schedule(), window->Options(),
                 [window]() -> TPrompter& { return window->Prompter(); }, window);
         FBlocks->SetViewsActive([] { return true; });
         FBlocks->SetBlockEditor([this](TLogBlock& block) {
@@ -245,7 +247,8 @@ TEST_F(TScheduleUiTest, AListThatCannotBeWrittenKeepsTheChangeForThisRun) {
     TScheduleLists schedule(blocker + QStringLiteral("/sub/StartTimes.ini"),
                             blocker + QStringLiteral("/sub/StopTimes.ini"),
                             blocker + QStringLiteral("/sub/LogBlocks.ini"));
-    TTimeListsController lists(FWindow.get(), schedule);
+    const TModePanelControls& mode = FWindow->Controls().Settings.Mode;
+    TTimeListsController lists(mode.StartTimes, mode.StopTimes, schedule);
     QSignalSpy changed(&lists, &TTimeListsController::StartListChanged);
     lists.Picker(TSide::Start)->SetTime(EncodeTime(9, 0, 0));
     lists.AddTime(TSide::Start);

@@ -73,6 +73,7 @@ TMessageDialog::TMessageDialog(const QString& text, TMsgKind kind, TMsgButtons b
             continue;
         auto* button = new QPushButton(LangText(MsgButtonKey(b)), this);
         button->setObjectName(QStringLiteral("Button_") + MsgButtonKey(b));
+        FButtons.append({b, button});
         if (first) {
             button->setDefault(true);
             button->setFocus();
@@ -88,6 +89,13 @@ TMessageDialog::TMessageDialog(const QString& text, TMsgKind kind, TMsgButtons b
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(row);
+}
+
+QPushButton* TMessageDialog::Button(TMsgButton b) const {
+    for (const auto& [offered, button] : FButtons)
+        if (offered == b)
+            return button;
+    return nullptr;
 }
 
 TMsgButton TMessageDialog::Show(QWidget* parent, const QString& text, TMsgKind kind,

@@ -3,6 +3,9 @@
 #include "app/Prompt.h"
 
 #include <QDialog>
+#include <QList>
+
+class QPushButton;
 
 namespace av {
 
@@ -17,12 +20,15 @@ public:
                    QWidget* parent = nullptr);
 
     TMsgButton Pressed() const { return FPressed; }
+    // The button offered for b; nullptr when b was not asked for.
+    QPushButton* Button(TMsgButton b) const;
 
     static TMsgButton Show(QWidget* parent, const QString& text, TMsgKind kind,
                            TMsgButtons buttons);
 
 private:
     TMsgButton FPressed;
+    QList<std::pair<TMsgButton, QPushButton*>> FButtons;
 };
 
 // Asks through TMessageDialog on the window it was given.

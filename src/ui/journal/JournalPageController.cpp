@@ -10,15 +10,17 @@
 #include "time/TimeFunctions.h"
 #include "ui/events/EventListView.h"
 #include "ui/journal/JournalDateDialog.h"
+#include "ui/mainwindow/JournalPage.h"
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QThread>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <exception>
@@ -45,31 +47,23 @@ public:
     TJournalRecPtr Record;
 };
 
-template <class T> T* Child(QWidget* root, const QString& name) {
-    T* found = root->findChild<T*>(name);
-    Q_ASSERT_X(found, "TJournalPageController", qPrintable(name));
-    return found;
-}
-
 } // namespace
 
-TJournalPageController::TJournalPageController(QWidget* root, TJournalRecList& journal,
-                                               const TSettings& settings, TEventLog& eventLog,
-                                               TPrompterSource prompter, QObject* parent)
+TJournalPageController::TJournalPageController(const TJournalPageControls& controls,
+                                               TJournalRecList& journal, const TSettings& settings,
+                                               TEventLog& eventLog, TPrompterSource prompter,
+                                               QObject* parent)
     : QObject(parent), FJournal(journal), FSettings(settings), FEventLog(eventLog),
-      FPrompter(std::move(prompter)), FJournalDate(Clock().Now()),
-      FFileView(Child<QTreeWidget>(root, QStringLiteral("FileView"))),
-      FHistLogView(Child<QTreeWidget>(root, QStringLiteral("HistLogView"))),
-      FDateLabel(Child<QLabel>(root, QStringLiteral("Label_JournalDate"))),
-      FSelectDateButton(Child<QAbstractButton>(root, QStringLiteral("Button_SelectDate"))),
-      FDeleteButton(Child<QAbstractButton>(root, QStringLiteral("Button_DeleteRecord"))),
-      FPlayButton(Child<QAbstractButton>(root, QStringLiteral("Button_Play"))) {
+      FPrompter(std::move(prompter)), FJournalDate(Clock().Now()), FFileView(controls.FileView),
+      FHistLogView(controls.HistLogView), FDateLabel(controls.Label_JournalDate),
+      FSelectDateButton(controls.Button_SelectDate), FDeleteButton(controls.Button_DeleteRecord),
+      FPlayButton(controls.Button_Play) {
     FEventLog.SetJournalDate(FJournalDate);
 
-    connect(Child<QAbstractButton>(root, QStringLiteral("Button_PrevDay")),
-            &QAbstractButton::clicked, this, &TJournalPageController::PreviousDay);
-    connect(Child<QAbstractButton>(root, QStringLiteral("Button_NextDay")),
-            &QAbstractButton::clicked, this, &TJournalPageController::NextDay);
+    connect(controls.Button_PrevDay, &QAbstractButton::clicked, this,
+            &TJournalPageController::PreviousDay);
+    connect(controls.Button_NextDay, &QAbstractButton::clicked, this,
+            &TJournalPageController::NextDay);
     connect(FSelectDateButton, &QAbstractButton::clicked, this,
             &TJournalPageController::SelectDate);
     connect(FDeleteButton, &QAbstractButton::clicked, this,

@@ -21,6 +21,7 @@ namespace av {
 class TEventLog;
 class TPrompter;
 class TSettings;
+struct TJournalPageControls;
 
 // The journal page ("Журнал"): one day of the stored records in FileView and that day's events
 // in HistLogView, the day buttons, the calendar and the deletion of records. The journal list
@@ -38,11 +39,11 @@ public:
     // Lets the operator pick a day, starting from the given one; nullopt when cancelled.
     using TDatePicker = std::function<std::optional<QDate>(QDate shown)>;
 
-    // Finds FileView, HistLogView, Label_JournalDate and the buttons Button_PrevDay,
-    // Button_NextDay, Button_SelectDate, Button_DeleteRecord and Button_Play below root.
+    // Drives the page's FileView, HistLogView, Label_JournalDate and the buttons
+    // Button_PrevDay, Button_NextDay, Button_SelectDate, Button_DeleteRecord and Button_Play.
     // The shown day starts at Clock().Now() and is passed on to the event log.
-    TJournalPageController(QWidget* root, TJournalRecList& journal, const TSettings& settings,
-                           TEventLog& eventLog, TPrompterSource prompter,
+    TJournalPageController(const TJournalPageControls& controls, TJournalRecList& journal,
+                           const TSettings& settings, TEventLog& eventLog, TPrompterSource prompter,
                            QObject* parent = nullptr);
 
     // Rebuilds the journal list from every description file under the storage folder. Does

@@ -6,6 +6,8 @@
 #include "time/TimeFunctions.h"
 #include "ui/journal/JournalPageController.h"
 #include "ui/journal/TimeSelect.h"
+#include "ui/mainwindow/JournalPage.h"
+#include "ui/mainwindow/SettingsPanels.h"
 #include "ui/widgets/SPGauge.h"
 
 #include <QAbstractButton>
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -23,31 +26,26 @@ namespace av {
 
 namespace {
 
-template <class T> T* Child(QWidget* root, const char* name) {
-    return root->findChild<T*>(QString::fromLatin1(name));
-}
-
 TDateTime TimeOfDay(TDateTime moment) {
     return moment - std::floor(moment);
 }
 
 } // namespace
 
-TPlaybackController::TPlaybackController(QWidget* root, TJournalRecList& journal,
-                                         TJournalPageController& page, QTimer& playTimer,
-                                         TPrompterSource prompter, TErrorReporter report,
-                                         QObject* parent)
+TPlaybackController::TPlaybackController(QWidget* root, const TJournalPageControls& journalControls,
+                                         const TPlayPanelControls& playControls,
+                                         TJournalRecList& journal, TJournalPageController& page,
+                                         QTimer& playTimer, TPrompterSource prompter,
+                                         TErrorReporter report, QObject* parent)
     : QObject(parent), FJournal(journal), FPage(page), FPlayTimer(playTimer),
       FPrompter(std::move(prompter)), FReport(std::move(report)),
-      FPlayer(std::make_unique<TDSPlayer>()),
-      FStopButton(Child<QAbstractButton>(root, "Button_Stop")),
-      FDevices(Child<QComboBox>(root, "Combo_PlayDevice")),
-      FPlayNext(Child<QCheckBox>(root, "Check_PlayNext")),
-      FGauge(Child<TSPGauge>(root, "PlayGauge")), FDate(Child<QLabel>(root, "Panel_PlayInfo_Date")),
-      FTimeReal(Child<QLabel>(root, "Panel_PlayInfo_TimeReal")),
-      FTimeRelative(Child<QLabel>(root, "Panel_PlayInfo_TimeRelative")),
-      FTimeEstimated(Child<QLabel>(root, "Panel_PlayInfo_TimeEstimated")),
-      FDuration(Child<QLabel>(root, "Panel_PlayInfo_Duration")) {
+      FPlayer(std::make_unique<TDSPlayer>()), FStopButton(journalControls.Button_Stop),
+      FDevices(playControls.Combo_PlayDevice), FPlayNext(playControls.Check_PlayNext),
+      FGauge(journalControls.PlayGauge), FDate(journalControls.Panel_PlayInfo_Date),
+      FTimeReal(journalControls.Panel_PlayInfo_TimeReal),
+      FTimeRelative(journalControls.Panel_PlayInfo_TimeRelative),
+      FTimeEstimated(journalControls.Panel_PlayInfo_TimeEstimated),
+      FDuration(journalControls.Panel_PlayInfo_Duration) {
     FSelect = [root](TDateTime shown, TDateTime& result) {
         return SelectDateTime(root, shown, result);
     };
@@ -59,10 +57,10 @@ TPlaybackController::TPlaybackController(QWidget* root, TJournalRecList& journal
         if (FDevices->count() > 0)
             FDevices->setCurrentIndex(0);
     }
-    connect(Child<QAbstractButton>(root, "Button_Play"), &QAbstractButton::clicked, this,
+    connect(journalControls.Button_Play, &QAbstractButton::clicked, this,
             &TPlaybackController::PlaySelected);
     connect(FStopButton, &QAbstractButton::clicked, this, &TPlaybackController::StopPlaying);
-    connect(Child<QAbstractButton>(root, "Button_FindAndPlay"), &QAbstractButton::clicked, this,
+    connect(journalControls.Button_FindAndPlay, &QAbstractButton::clicked, this,
             &TPlaybackController::FindAndPlay);
     connect(&FPlayTimer, &QTimer::timeout, this, &TPlaybackController::PlayTimerTimer);
     connect(FGauge, &TSPGauge::ChangePos, this, &TPlaybackController::GaugeChangePos);

@@ -22,6 +22,8 @@ class TDSPlayer;
 class TJournalPageController;
 class TPrompter;
 class TSPGauge;
+struct TJournalPageControls;
+struct TPlayPanelControls;
 
 // Playing stored records on the journal page: the selected record, the record that covers a
 // searched moment, and the next records one after another. Owns the player; the window's
@@ -35,11 +37,13 @@ public:
     // The search dialog: shown on a moment, true with the chosen one.
     using TDateTimeSelector = std::function<bool(TDateTime shown, TDateTime& result)>;
 
-    // Finds the player buttons, panels, PlayGauge, Combo_PlayDevice and Check_PlayNext below
-    // root and fills Combo_PlayDevice with the player's output devices.
-    TPlaybackController(QWidget* root, TJournalRecList& journal, TJournalPageController& page,
-                        QTimer& playTimer, TPrompterSource prompter, TErrorReporter report,
-                        QObject* parent = nullptr);
+    // Drives the journal page's player buttons, panels and PlayGauge, and the play panel's
+    // Combo_PlayDevice and Check_PlayNext; fills Combo_PlayDevice with the player's output
+    // devices. The search dialog opens on root.
+    TPlaybackController(QWidget* root, const TJournalPageControls& journalControls,
+                        const TPlayPanelControls& playControls, TJournalRecList& journal,
+                        TJournalPageController& page, QTimer& playTimer, TPrompterSource prompter,
+                        TErrorReporter report, QObject* parent = nullptr);
     ~TPlaybackController() override;
 
     // The record loaded in the player, or nullptr. Read from any thread (deleting jobs skip

@@ -228,7 +228,14 @@ void TLanguage::ApplyWindowSection() {
         QObject* component = FWindow;
         for (qsizetype i = 1; component && i + 1 < names.size(); ++i)
             component = component->findChild<QObject*>(names[i]);
-        if (!component || Ignored(component, property))
+        // The file names controls by their paths: a path that reaches none is a file from
+        // another version or a renamed control. Said aloud; the other entries still apply.
+        if (!component) {
+            qWarning("Language file %s, section [%s]: no component for the entry %s",
+                     qPrintable(LanguageFile), qPrintable(section), qPrintable(path));
+            continue;
+        }
+        if (Ignored(component, property))
             continue;
         try {
             QString newValue = value;

@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace av::ui {
 
@@ -60,8 +61,8 @@ TSPComboBox* MakeSPCombo(const QString& name, const QStringList& items, int inde
     return FillCombo(new TSPComboBox(parent), name, items, index);
 }
 
-QComboBox* MakeNameCombo(const QString& name, QWidget* parent) {
-    QComboBox* combo = MakeSPCombo(name, {}, -1, parent);
+TSPComboBox* MakeNameCombo(const QString& name, QWidget* parent) {
+    TSPComboBox* combo = MakeSPCombo(name, {}, -1, parent);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(24);
     return combo;
@@ -108,6 +109,26 @@ QTreeWidget* MakeReportView(const QString& name, const QStringList& captions,
         if (widths[i] > 0)
             view->setColumnWidth(i, widths[i]);
     return view;
+}
+
+TColumn MakeColumn(const QString& name, int margin, QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(name);
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    return {widget, layout};
+}
+
+QWidget* MakeListSheet(const QString& name, QWidget* view, QWidget* parent) {
+    const TColumn sheet = MakeColumn(name, 0, parent);
+    view->setParent(sheet.Widget);
+    sheet.Layout->addWidget(view);
+    return sheet.Widget;
+}
+
+QTreeWidget* MakeEventView(const QString& name, QWidget* parent) {
+    return MakeReportView(name, {QString(), QStringLiteral("Время"), QStringLiteral("Сообщение")},
+                          {18, 60, 0}, parent);
 }
 
 void AddRow(QFormLayout* form, const QString& caption, QWidget* field) {

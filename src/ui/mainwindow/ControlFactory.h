@@ -12,6 +12,7 @@ class QPushButton;
 class QSpinBox;
 class QToolButton;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace av {
 class TSPComboBox;
@@ -31,7 +32,7 @@ QComboBox* MakeCombo(const QString& name, const QStringList& items, int index, Q
 // A drop-down list whose restored selection fires its change event (TSPComboBox).
 TSPComboBox* MakeSPCombo(const QString& name, const QStringList& items, int index, QWidget* parent);
 // A list of names filled at run time (devices, encoders): a fixed width, long names elided.
-QComboBox* MakeNameCombo(const QString& name, QWidget* parent);
+TSPComboBox* MakeNameCombo(const QString& name, QWidget* parent);
 QSpinBox* MakeSpin(const QString& name, int minimum, int maximum, int value, QWidget* parent);
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent);
 QToolButton* MakeToolButton(const QString& name, const QString& caption, const QString& hint,
@@ -40,6 +41,17 @@ QToolButton* MakeToolButton(const QString& name, const QString& caption, const Q
 // column over the rest of the view.
 QTreeWidget* MakeReportView(const QString& name, const QStringList& captions,
                             const QList<int>& widths, QWidget* parent);
+
+// A named widget whose children stand in one column: pages, sheets and panels.
+struct TColumn {
+    QWidget* Widget;
+    QVBoxLayout* Layout;
+};
+TColumn MakeColumn(const QString& name, int margin, QWidget* parent);
+// A tab page filled by one view.
+QWidget* MakeListSheet(const QString& name, QWidget* view, QWidget* parent);
+// A list of event lines: the kind's image, the time, the text.
+QTreeWidget* MakeEventView(const QString& name, QWidget* parent);
 
 // Adds a row "caption: field" to a form; the caption label is named "Label_" + field name.
 void AddRow(QFormLayout* form, const QString& caption, QWidget* field);

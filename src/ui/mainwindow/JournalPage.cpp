@@ -13,13 +13,17 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace av::ui {
 
 namespace {
 
-QLayout* CreateDayBar(QWidget* page) {
+QLayout* CreateDayBar(TJournalPageControls& c, QWidget* page) {
     auto* bar = new QHBoxLayout;
-    bar->addWidget(MakeButton(QStringLiteral("Button_PrevDay"), QStringLiteral("<< Назад"), page));
+    c.Button_PrevDay =
+        MakeButton(QStringLiteral("Button_PrevDay"), QStringLiteral("<< Назад"), page);
+    bar->addWidget(c.Button_PrevDay);
     QLabel* date = MakeLabel(QStringLiteral("Label_JournalDate"), QString(), page);
     date->setAlignment(Qt::AlignCenter);
     date->setCursor(Qt::PointingHandCursor); // a click opens the calendar
@@ -27,11 +31,14 @@ QLayout* CreateDayBar(QWidget* page) {
     font.setBold(true);
     date->setFont(font);
     bar->addWidget(date, 1);
-    QPushButton* select =
+    c.Label_JournalDate = date;
+    c.Button_SelectDate =
         MakeButton(QStringLiteral("Button_SelectDate"), QStringLiteral("Дата"), page);
-    select->setToolTip(QStringLiteral("Выбрать дату"));
-    bar->addWidget(select);
-    bar->addWidget(MakeButton(QStringLiteral("Button_NextDay"), QStringLiteral("Вперед >>"), page));
+    c.Button_SelectDate->setToolTip(QStringLiteral("Выбрать дату"));
+    bar->addWidget(c.Button_SelectDate);
+    c.Button_NextDay =
+        MakeButton(QStringLiteral("Button_NextDay"), QStringLiteral("Вперед >>"), page);
+    bar->addWidget(c.Button_NextDay);
     return bar;
 }
 
@@ -42,34 +49,36 @@ QToolButton* MakePlayerButton(const QString& name, QStyle::StandardPixmap icon, 
     return button;
 }
 
-QLayout* CreatePlayerBar(QWidget* page) {
+QLayout* CreatePlayerBar(TJournalPageControls& c, QWidget* page) {
     auto* bar = new QHBoxLayout;
     bar->setSpacing(2);
-    bar->addWidget(MakePlayerButton(QStringLiteral("Button_Play"), QStyle::SP_MediaPlay,
-                                    QStringLiteral("Воспроизвести выбранную запись\n[ Enter ]"),
-                                    page));
-    QToolButton* stop =
-        MakePlayerButton(QStringLiteral("Button_Stop"), QStyle::SP_MediaStop,
-                         QStringLiteral("Остановить воспроизведение\n[ Space ]"), page);
-    stop->setEnabled(false); // until a record plays
-    bar->addWidget(stop);
-    bar->addWidget(
-        MakePlayerButton(QStringLiteral("Button_FindAndPlay"), QStyle::SP_FileDialogContentsView,
-                         QStringLiteral("Воспроизвести запись по времени\n[ F3 ]"), page));
-    bar->addWidget(MakePlayerButton(QStringLiteral("Button_DeleteRecord"), QStyle::SP_TrashIcon,
-                                    QStringLiteral("Удалить файл\nКлавиша [ Del ]"), page));
-    bar->addWidget(MakePlayerButton(QStringLiteral("Button_Export"), QStyle::SP_DialogSaveButton,
-                                    QStringLiteral("Выгрузить отрезок времени в один файл"),
-                                    page));
-
-    const std::pair<const char*, const char*> panels[] = {
-        {"Panel_PlayInfo_Date", nullptr},
-        {"Panel_PlayInfo_TimeReal", "Реальное время"},
-        {"Panel_PlayInfo_TimeRelative", "Время с начала блока"},
-        {"Panel_PlayInfo_TimeEstimated", "Время до окончания блока"},
-        {"Panel_PlayInfo_Duration", "Длительность блока"},
+    const std::tuple<QToolButton**, const char*, QStyle::StandardPixmap, const char*> buttons[] = {
+        {&c.Button_Play, "Button_Play", QStyle::SP_MediaPlay,
+         "Воспроизвести выбранную запись\n[ Enter ]"},
+        {&c.Button_Stop, "Button_Stop", QStyle::SP_MediaStop,
+         "Остановить воспроизведение\n[ Space ]"},
+        {&c.Button_FindAndPlay, "Button_FindAndPlay", QStyle::SP_FileDialogContentsView,
+         "Воспроизвести запись по времени\n[ F3 ]"},
+        {&c.Button_DeleteRecord, "Button_DeleteRecord", QStyle::SP_TrashIcon,
+         "Удалить файл\nКлавиша [ Del ]"},
+        {&c.Button_Export, "Button_Export", QStyle::SP_DialogSaveButton,
+         "Выгрузить отрезок времени в один файл"},
     };
-    for (const auto& [name, hint] : panels) {
+    for (const auto& [field, name, icon, hint] : buttons) {
+        *field = MakePlayerButton(QString::fromLatin1(name), icon, QString::fromUtf8(hint), page);
+        bar->addWidget(*field);
+    }
+    c.Button_Stop->setEnabled(false); // until a record plays
+
+    const std::tuple<QLabel**, const char*, const char*> panels[] = {
+        {&c.Panel_PlayInfo_Date, "Panel_PlayInfo_Date", nullptr},
+        {&c.Panel_PlayInfo_TimeReal, "Panel_PlayInfo_TimeReal", "Реальное время"},
+        {&c.Panel_PlayInfo_TimeRelative, "Panel_PlayInfo_TimeRelative", "Время с начала блока"},
+        {&c.Panel_PlayInfo_TimeEstimated, "Panel_PlayInfo_TimeEstimated",
+         "Время до окончания блока"},
+        {&c.Panel_PlayInfo_Duration, "Panel_PlayInfo_Duration", "Длительность блока"},
+    };
+    for (const auto& [field, name, hint] : panels) {
         QLabel* panel = MakePanel(QString::fromLatin1(name), page);
         if (hint) {
             panel->setToolTip(QString::fromUtf8(hint));
@@ -78,28 +87,21 @@ QLayout* CreatePlayerBar(QWidget* page) {
         } else {
             bar->addWidget(panel, 1);
         }
+        *field = panel;
     }
     return bar;
 }
 
-QWidget* CreateListSheet(const QString& name, QWidget* view, QWidget* parent) {
-    auto* sheet = new QWidget(parent);
-    sheet->setObjectName(name);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    view->setParent(sheet);
-    layout->addWidget(view);
-    return sheet;
-}
-
 } // namespace
 
-QWidget* CreateJournalPage(QWidget* parent) {
+TJournalPageControls CreateJournalPage(QWidget* parent) {
+    TJournalPageControls c;
     auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("SheetLog"));
+    c.SheetLog = page;
     auto* layout = new QVBoxLayout(page);
-    layout->addLayout(CreateDayBar(page));
-    layout->addLayout(CreatePlayerBar(page));
+    layout->addLayout(CreateDayBar(c, page));
+    layout->addLayout(CreatePlayerBar(c, page));
 
     // The position bar: it draws its own outline, grid and marker.
     auto* gauge = new TSPGauge(page);
@@ -116,24 +118,23 @@ QWidget* CreateJournalPage(QWidget* parent) {
     font.setBold(true);
     gauge->SetFont(font);
     layout->addWidget(gauge);
+    c.PlayGauge = gauge;
 
     auto* tabs = new QTabWidget(page);
     tabs->setObjectName(QStringLiteral("PageControl_Journal"));
-    QTreeWidget* files =
+    c.FileView =
         MakeReportView(QStringLiteral("FileView"),
                        {QStringLiteral("Начало"), QStringLiteral("Конец"), QStringLiteral("Длина"),
                         QStringLiteral("Название"), QStringLiteral("Формат")},
                        {75, 75, 75, 100, 0}, tabs);
-    files->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tabs->addTab(CreateListSheet(QStringLiteral("Sheet_JFiles"), files, tabs),
+    c.FileView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tabs->addTab(MakeListSheet(QStringLiteral("Sheet_JFiles"), c.FileView, tabs),
                  QStringLiteral("Записи"));
-    QTreeWidget* events = MakeReportView(
-        QStringLiteral("HistLogView"),
-        {QString(), QStringLiteral("Время"), QStringLiteral("Сообщение")}, {18, 60, 0}, tabs);
-    tabs->addTab(CreateListSheet(QStringLiteral("Sheet_JText"), events, tabs),
+    c.HistLogView = MakeEventView(QStringLiteral("HistLogView"), tabs);
+    tabs->addTab(MakeListSheet(QStringLiteral("Sheet_JText"), c.HistLogView, tabs),
                  QStringLiteral("События"));
     layout->addWidget(tabs, 1);
-    return page;
+    return c;
 }
 
 } // namespace av::ui

@@ -24,7 +24,8 @@ QAction* AddEntry(QMenu* menu, const char* name, const char* caption,
 
 } // namespace
 
-void CreateMainMenu(QMainWindow* window) {
+TMainMenuControls CreateMainMenu(QMainWindow* window) {
+    TMainMenuControls c;
     QMenuBar* bar = window->menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
 
@@ -32,25 +33,28 @@ void CreateMainMenu(QMainWindow* window) {
     QAction* exit = AddEntry(file, "MExit", "Выход", QKeySequence(Qt::ALT | Qt::Key_F4));
     QObject::connect(exit, &QAction::triggered, window, &QWidget::close);
 
-    AddMenu(bar, "MLanguage", QStringLiteral("Language"));
+    c.MLanguage = AddMenu(bar, "MLanguage", QStringLiteral("Language"));
 
     QMenu* help = AddMenu(bar, "MHelp", QStringLiteral("Помощь"));
-    AddEntry(help, "MHelpContents", "Содержание", QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    AddEntry(help, "MHelpFirstSetup", "Первоначальная настройка программы");
-    AddEntry(help, "MHelpFaq", "Часто задаваемые вопросы");
+    c.MHelpContents =
+        AddEntry(help, "MHelpContents", "Содержание", QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    c.MHelpFirstSetup = AddEntry(help, "MHelpFirstSetup", "Первоначальная настройка программы");
+    c.MHelpFaq = AddEntry(help, "MHelpFaq", "Часто задаваемые вопросы");
 
     QMenu* about = AddMenu(bar, "MAbout", QStringLiteral("О программе"));
-    AddEntry(about, "MVersion", "Версия", QKeySequence(Qt::Key_F12));
-    AddEntry(about, "MWhatsNew", "Что нового?");
+    c.MVersion = AddEntry(about, "MVersion", "Версия", QKeySequence(Qt::Key_F12));
+    c.MWhatsNew = AddEntry(about, "MWhatsNew", "Что нового?");
     about->addSeparator();
-    AddEntry(about, "MCheckUpdates", "Проверить наличие новых версий");
+    c.MCheckUpdates = AddEntry(about, "MCheckUpdates", "Проверить наличие новых версий");
     AddEntry(about, "MAutoCheckUpdates", "Проверять наличие новых версий при запуске")
         ->setCheckable(true);
     about->addSeparator();
-    AddEntry(about, "MHomePage", "Домашняя страница в Интернет", QKeySequence(Qt::Key_F11));
-    AddEntry(about, "MReportBug", "Сообщить об ошибке");
-    AddEntry(about, "MNeedHelp", "Нужна помощь");
-    AddEntry(about, "MSuggestions", "Пожелания и предложения");
+    c.MHomePage =
+        AddEntry(about, "MHomePage", "Домашняя страница в Интернет", QKeySequence(Qt::Key_F11));
+    c.MReportBug = AddEntry(about, "MReportBug", "Сообщить об ошибке");
+    c.MNeedHelp = AddEntry(about, "MNeedHelp", "Нужна помощь");
+    c.MSuggestions = AddEntry(about, "MSuggestions", "Пожелания и предложения");
+    return c;
 }
 
 } // namespace av::ui

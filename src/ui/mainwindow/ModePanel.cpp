@@ -22,6 +22,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace av::ui {
 
 namespace {
@@ -29,39 +31,38 @@ namespace {
 // A list of times of day with its time field and add and delete buttons.
 QGroupBox* MakeTimeList(const QString& name, const QString& title, const QString& listName,
                         const QString& pickName, const QString& addName, const QString& delName,
-                        QWidget* parent) {
+                        TTimeListControls& c, QWidget* parent) {
     auto* group = new QGroupBox(title, parent);
     group->setObjectName(name);
     auto* layout = new QVBoxLayout(group);
-    auto* list = new QListWidget(group);
-    list->setObjectName(listName);
-    list->setSortingEnabled(true); // "hh:nn:ss" texts sort as times
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    layout->addWidget(list, 1);
-    auto* pick = new TSPHMSTimePicker(group);
-    pick->setObjectName(pickName);
-    layout->addWidget(pick, 0, Qt::AlignLeft);
+    c.List = new QListWidget(group);
+    c.List->setObjectName(listName);
+    c.List->setSortingEnabled(true); // "hh:nn:ss" texts sort as times
+    c.List->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addWidget(c.List, 1);
+    c.Pick = new TSPHMSTimePicker(group);
+    c.Pick->setObjectName(pickName);
+    layout->addWidget(c.Pick, 0, Qt::AlignLeft);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(MakeButton(addName, QStringLiteral("Добавить"), group));
-    buttons->addWidget(MakeButton(delName, QStringLiteral("Удалить"), group));
+    c.Add = MakeButton(addName, QStringLiteral("Добавить"), group);
+    c.Delete = MakeButton(delName, QStringLiteral("Удалить"), group);
+    buttons->addWidget(c.Add);
+    buttons->addWidget(c.Delete);
     layout->addLayout(buttons);
     return group;
 }
 
-QWidget* CreateStandardPage(QWidget* parent) {
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("Standard"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
+QWidget* CreateStandardPage(TModePanelControls& c, QWidget* parent) {
+    const auto [page, layout] = MakeColumn(QStringLiteral("Standard"), 0, parent);
     auto* lists = new QHBoxLayout;
-    lists->addWidget(
-        MakeTimeList(QStringLiteral("Group_StartTimes"), QStringLiteral("Время начала записи"),
-                     QStringLiteral("StartTimeList"), QStringLiteral("StartTimePick"),
-                     QStringLiteral("AddTimeBut"), QStringLiteral("DelTimeBut"), page));
-    lists->addWidget(
-        MakeTimeList(QStringLiteral("Group_StopTimes"), QStringLiteral("Время остановки записи"),
-                     QStringLiteral("StopTimeList"), QStringLiteral("StopTimePick"),
-                     QStringLiteral("AddStopTimeBut"), QStringLiteral("DelStopTimeBut"), page));
+    lists->addWidget(MakeTimeList(
+        QStringLiteral("Group_StartTimes"), QStringLiteral("Время начала записи"),
+        QStringLiteral("StartTimeList"), QStringLiteral("StartTimePick"),
+        QStringLiteral("AddTimeBut"), QStringLiteral("DelTimeBut"), c.StartTimes, page));
+    lists->addWidget(MakeTimeList(
+        QStringLiteral("Group_StopTimes"), QStringLiteral("Время остановки записи"),
+        QStringLiteral("StopTimeList"), QStringLiteral("StopTimePick"),
+        QStringLiteral("AddStopTimeBut"), QStringLiteral("DelStopTimeBut"), c.StopTimes, page));
     layout->addLayout(lists, 1);
     layout->addWidget(MakeCheck(QStringLiteral("Check_RoundTime"),
                                 QStringLiteral("Разбивка по округленному времени остановки"), true,
@@ -77,11 +78,10 @@ QToolButton* MakeToggle(const QString& name, const QString& caption, QWidget* pa
 }
 
 // The filter of the block list: by days (one or several day buttons down) or by one date.
-QWidget* CreateBlockFilter(QWidget* parent) {
-    auto* filter = new QWidget(parent);
-    filter->setObjectName(QStringLiteral("Panel_BlockFilter"));
-    auto* layout = new QVBoxLayout(filter);
-    layout->setContentsMargins(0, 0, 0, 0);
+QWidget* CreateBlockFilter(TBlockPageControls& c, QWidget* parent) {
+    const TColumn column = MakeColumn(QStringLiteral("Panel_BlockFilter"), 0, parent);
+    QWidget* filter = column.Widget;
+    QVBoxLayout* layout = column.Layout;
 
     auto* modes = new QHBoxLayout;
     QToolButton* useDate =
@@ -93,6 +93,8 @@ QWidget* CreateBlockFilter(QWidget* parent) {
     modes->addWidget(fewDays);
     modes->addStretch(1);
     layout->addLayout(modes);
+    c.Button_UseDate = useDate;
+    c.Button_FewDays = fewDays;
 
     auto* days = new QHBoxLayout;
     days->setSpacing(1);
@@ -104,6 +106,7 @@ QWidget* CreateBlockFilter(QWidget* parent) {
         button->setChecked(true);
         days->addWidget(button);
         dayButtons.append(button);
+        c.Button_Day[static_cast<std::size_t>(day)] = button;
     }
     auto* date = new QDateEdit(filter);
     date->setObjectName(QStringLiteral("Edit_Date"));
@@ -111,6 +114,7 @@ QWidget* CreateBlockFilter(QWidget* parent) {
     date->setDate(ToQDate(Clock().Now()));
     date->hide();
     days->addWidget(date);
+    c.Edit_Date = date;
     days->addStretch(1);
     layout->addLayout(days);
 
@@ -141,12 +145,9 @@ QWidget* CreateBlockFilter(QWidget* parent) {
     return filter;
 }
 
-QWidget* CreateAdvancedPage(QWidget* parent) {
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("Advanced"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(CreateBlockFilter(page));
+QWidget* CreateAdvancedPage(TBlockPageControls& c, QWidget* parent) {
+    const auto [page, layout] = MakeColumn(QStringLiteral("Advanced"), 0, parent);
+    layout->addWidget(CreateBlockFilter(c, page));
     layout->addWidget(MakeCheck(QStringLiteral("Check_AllowCreateBlocks"),
                                 QStringLiteral("Предлагать создать блок, если на текущее время "
                                                "блоков нет"),
@@ -160,18 +161,19 @@ QWidget* CreateAdvancedPage(QWidget* parent) {
     auto* toolLayout = new QHBoxLayout(tools);
     toolLayout->setContentsMargins(0, 0, 0, 0);
     toolLayout->setSpacing(1);
-    const std::pair<const char*, std::pair<const char*, const char*>> buttons[] = {
-        {"Button_AddBlock", {"Добавить", "Добавить блок\n[ Ins ]"}},
-        {"Button_DelBlock", {"Удалить", "Удалить выбранные блоки\n[ Del ]"}},
-        {"Button_BlockProp", {"Свойства", "Свойства блока\n[ Enter ]"}},
-        {"Button_CheckLog", {"Активен", "Включить или выключить выбранные блоки"}},
-        {"Button_AutoDelete", {"Автоудаление", "Удалить настройку после записи блока"}},
+    const std::tuple<QToolButton**, const char*, const char*, const char*> buttons[] = {
+        {&c.Button_AddBlock, "Button_AddBlock", "Добавить", "Добавить блок\n[ Ins ]"},
+        {&c.Button_DelBlock, "Button_DelBlock", "Удалить", "Удалить выбранные блоки\n[ Del ]"},
+        {&c.Button_BlockProp, "Button_BlockProp", "Свойства", "Свойства блока\n[ Enter ]"},
+        {&c.Button_CheckLog, "Button_CheckLog", "Активен",
+         "Включить или выключить выбранные блоки"},
+        {&c.Button_AutoDelete, "Button_AutoDelete", "Автоудаление",
+         "Удалить настройку после записи блока"},
     };
-    for (const auto& [name, texts] : buttons) {
-        QToolButton* button =
-            MakeToolButton(QString::fromLatin1(name), QString::fromUtf8(texts.first),
-                           QString::fromUtf8(texts.second), tools);
-        toolLayout->addWidget(button);
+    for (const auto& [field, name, caption, hint] : buttons) {
+        *field = MakeToolButton(QString::fromLatin1(name), QString::fromUtf8(caption),
+                                QString::fromUtf8(hint), tools);
+        toolLayout->addWidget(*field);
     }
     toolLayout->addStretch(1);
     layout->addWidget(tools);
@@ -183,6 +185,7 @@ QWidget* CreateAdvancedPage(QWidget* parent) {
                                          {30, 60, 90, 75, 60, 0}, page);
     blocks->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(blocks, 1);
+    c.LogBlockView = blocks;
     return page;
 }
 
@@ -197,9 +200,10 @@ QStringList BlockLengths() {
 
 } // namespace
 
-QWidget* CreateModePanel(QWidget* parent) {
-    QWidget* panel = MakeSettingsPanel("StartStop_Set", parent);
-    auto* layout = static_cast<QVBoxLayout*>(panel->layout());
+TModePanelControls CreateModePanel(QWidget* parent) {
+    TModePanelControls c;
+    const auto [panel, layout] = MakeSettingsPanel("StartStop_Set", parent);
+    c.StartStop_Set = panel;
     layout->addWidget(MakeCheck(QStringLiteral("AutoRecord"),
                                 QStringLiteral("Начинать запись при запуске программы"), false,
                                 panel));
@@ -229,12 +233,12 @@ QWidget* CreateModePanel(QWidget* parent) {
     // The mode chooses the page; the pages have no tabs of their own.
     auto* pages = new QStackedWidget(panel);
     pages->setObjectName(QStringLiteral("PageControl_RecordMode"));
-    pages->addWidget(CreateStandardPage(pages));
-    pages->addWidget(CreateAdvancedPage(pages));
+    pages->addWidget(CreateStandardPage(c, pages));
+    pages->addWidget(CreateAdvancedPage(c.Blocks, pages));
     layout->addWidget(pages, 1);
     QObject::connect(mode, &TRadioGroup::ItemIndexChanged, pages,
                      [pages](int index) { pages->setCurrentIndex(index == 1 ? 1 : 0); });
-    return panel;
+    return c;
 }
 
 } // namespace av::ui

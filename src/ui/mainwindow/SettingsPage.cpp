@@ -26,6 +26,7 @@ TSettingsPage::TSettingsPage(QWidget* parent) : QWidget(parent), FTree(new QTree
         FTree->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromUtf8(caption)}));
     QPushButton* save =
         ui::MakeButton(QStringLiteral("SaveSett"), QStringLiteral("Сохранить настройки"), this);
+    FControls.SaveSett = save;
     // As narrow as the node texts and the button allow: the panels need the room.
     const int nodes = static_cast<QAbstractItemView*>(FTree)->sizeHintForColumn(0);
     FTree->setFixedWidth(std::max(nodes + 2 * FTree->frameWidth() + 8, save->sizeHint().width()));
@@ -40,10 +41,21 @@ TSettingsPage::TSettingsPage(QWidget* parent) : QWidget(parent), FTree(new QTree
     content->setObjectName(QStringLiteral("ScrollBox_Content"));
     auto* panels = new QVBoxLayout(content);
     panels->setContentsMargins(0, 0, 0, 0);
-    FPanels = {ui::CreateProgramPanel(content),  ui::CreateFolderPanel(content),
-               ui::CreateModePanel(content),     ui::CreateRecordPanel(content),
-               ui::CreateDetectorPanel(content), ui::CreatePlayPanel(content),
-               ui::CreateWebPanel(content)};
+    // Made in tree order: the panels' order of creation is their focus order.
+    QWidget* program = ui::CreateProgramPanel(content);
+    FControls.Folder = ui::CreateFolderPanel(content);
+    FControls.Mode = ui::CreateModePanel(content);
+    FControls.Record = ui::CreateRecordPanel(content);
+    FControls.Detector = ui::CreateDetectorPanel(content);
+    FControls.Play = ui::CreatePlayPanel(content);
+    FControls.Web = ui::CreateWebPanel(content);
+    FPanels = {program,
+               FControls.Folder.Folder_Set,
+               FControls.Mode.StartStop_Set,
+               FControls.Record.Record_set,
+               FControls.Detector.Detector_Set,
+               FControls.Play.Play_Set,
+               FControls.Web.Web_Set};
     for (QWidget* panel : FPanels)
         panels->addWidget(panel);
     scroll->setWidget(content);

@@ -5,6 +5,7 @@
 #include "ui/mainwindow/ControlFactory.h"
 #include "ui/widgets/DirectoryEdit.h"
 #include "ui/widgets/RadioGroup.h"
+#include "ui/widgets/SPComboBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,22 +24,29 @@ namespace av::ui {
 
 namespace {
 
-QVBoxLayout* LayoutOf(QWidget* panel) {
-    return static_cast<QVBoxLayout*>(panel->layout());
-}
-
 QGroupBox* MakeGroup(const QString& name, const QString& title, QWidget* parent) {
     auto* group = new QGroupBox(title, parent);
     group->setObjectName(name);
     return group;
 }
 
+// A titled group of "caption: field" rows.
+struct TFormGroup {
+    QGroupBox* Group;
+    QFormLayout* Form;
+};
+
+TFormGroup MakeFormGroup(const QString& name, const QString& title, QWidget* parent) {
+    QGroupBox* group = MakeGroup(name, title, parent);
+    return {group, new QFormLayout(group)};
+}
+
 // A group holding a folder field and the space reserve of its drive.
 QGroupBox* MakeFolderGroup(const QString& name, const QString& title, const QString& editName,
-                           const QString& reserveName, QWidget* parent) {
+                           const QString& reserveName, TDirectoryEdit*& edit, QWidget* parent) {
     QGroupBox* group = MakeGroup(name, title, parent);
     auto* layout = new QVBoxLayout(group);
-    auto* edit = new TDirectoryEdit(group);
+    edit = new TDirectoryEdit(group);
     edit->setObjectName(editName);
     edit->SetDialogTitle(title);
     layout->addWidget(edit);
@@ -57,12 +65,14 @@ QStringList PinNames() {
 }
 
 // A pin list with its test button beside it.
-QWidget* MakePinRow(const QString& listName, const QString& buttonName, QWidget* parent) {
+QWidget* MakePinRow(const QString& listName, const QString& buttonName, QPushButton*& test,
+                    QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(MakeCombo(listName, PinNames(), 0, row));
-    layout->addWidget(MakeButton(buttonName, QStringLiteral("Тест"), row));
+    test = MakeButton(buttonName, QStringLiteral("Тест"), row);
+    layout->addWidget(test);
     layout->addStretch(1);
     return row;
 }
@@ -106,17 +116,12 @@ protected:
 
 } // namespace
 
-QWidget* MakeSettingsPanel(const char* name, QWidget* parent) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(4, 4, 4, 4);
-    return panel;
+TColumn MakeSettingsPanel(const char* name, QWidget* parent) {
+    return MakeColumn(QString::fromLatin1(name), 4, parent);
 }
 
 QWidget* CreateProgramPanel(QWidget* parent) {
-    QWidget* panel = MakeSettingsPanel("Program_Set", parent);
-    QVBoxLayout* layout = LayoutOf(panel);
+    const auto [panel, layout] = MakeSettingsPanel("Program_Set", parent);
     auto* form = new QFormLayout;
     layout->addLayout(form);
     AddRow(form, QStringLiteral("Кол-во последних отображаемых сообщений"),
@@ -144,41 +149,43 @@ QWidget* CreateProgramPanel(QWidget* parent) {
     return panel;
 }
 
-QWidget* CreateFolderPanel(QWidget* parent) {
-    QWidget* panel = MakeSettingsPanel("Folder_Set", parent);
-    QVBoxLayout* layout = LayoutOf(panel);
+TFolderPanelControls CreateFolderPanel(QWidget* parent) {
+    TFolderPanelControls c;
+    const auto [panel, layout] = MakeSettingsPanel("Folder_Set", parent);
+    c.Folder_Set = panel;
     layout->addWidget(MakeFolderGroup(
         QStringLiteral("Group_RecordFolder"), QStringLiteral("Папка для записи (временные файлы)"),
-        QStringLiteral("TmpDirEdit"), QStringLiteral("Edit_RecordFolder_Reserv"), panel));
+        QStringLiteral("TmpDirEdit"), QStringLiteral("Edit_RecordFolder_Reserv"), c.TmpDirEdit,
+        panel));
     layout->addWidget(MakeFolderGroup(
         QStringLiteral("Group_SaveFolder"), QStringLiteral("Папка для хранения записей"),
-        QStringLiteral("DirEdit"), QStringLiteral("Edit_SaveFolder_Reserv"), panel));
+        QStringLiteral("DirEdit"), QStringLiteral("Edit_SaveFolder_Reserv"), c.DirEdit, panel));
     layout->addStretch(1);
-    return panel;
+    return c;
 }
 
-QWidget* CreateRecordPanel(QWidget* parent) {
-    QWidget* panel = MakeSettingsPanel("Record_set", parent);
-    QVBoxLayout* layout = LayoutOf(panel);
+TRecordPanelControls CreateRecordPanel(QWidget* parent) {
+    TRecordPanelControls c;
+    const auto [panel, layout] = MakeSettingsPanel("Record_set", parent);
+    c.Record_set = panel;
 
-    QGroupBox* capture =
-        MakeGroup(QStringLiteral("Group_Capture"), QStringLiteral("Параметры записи"), panel);
-    auto* form = new QFormLayout(capture);
-    AddRow(form, QStringLiteral("Устройство записи"),
-           MakeNameCombo(QStringLiteral("DevList"), capture));
-    AddRow(form, QStringLiteral("Частота дискретизации"),
-           MakeCombo(QStringLiteral("InFreqBox"),
-                     {QStringLiteral("16000 Hz"), QStringLiteral("22050 Hz"),
-                      QStringLiteral("32000 Hz"), QStringLiteral("44100 Hz"),
-                      QStringLiteral("48000 Hz"), QStringLiteral("64000 Hz"),
-                      QStringLiteral("96000 Hz")},
-                     3, capture));
-    AddRow(form, QStringLiteral("Разрядность"),
-           MakeCombo(QStringLiteral("InBitBox"),
-                     {QStringLiteral("8 bit"), QStringLiteral("16 bit")}, 1, capture));
-    AddRow(form, QStringLiteral("Каналы"),
-           MakeCombo(QStringLiteral("InMonoBox"),
-                     {QStringLiteral("Mono"), QStringLiteral("Stereo")}, 0, capture));
+    const auto [capture, form] =
+        MakeFormGroup(QStringLiteral("Group_Capture"), QStringLiteral("Параметры записи"), panel);
+    c.DevList = MakeNameCombo(QStringLiteral("DevList"), capture);
+    AddRow(form, QStringLiteral("Устройство записи"), c.DevList);
+    c.InFreqBox = MakeCombo(QStringLiteral("InFreqBox"),
+                            {QStringLiteral("16000 Hz"), QStringLiteral("22050 Hz"),
+                             QStringLiteral("32000 Hz"), QStringLiteral("44100 Hz"),
+                             QStringLiteral("48000 Hz"), QStringLiteral("64000 Hz"),
+                             QStringLiteral("96000 Hz")},
+                            3, capture);
+    AddRow(form, QStringLiteral("Частота дискретизации"), c.InFreqBox);
+    c.InBitBox = MakeCombo(QStringLiteral("InBitBox"),
+                           {QStringLiteral("8 bit"), QStringLiteral("16 bit")}, 1, capture);
+    AddRow(form, QStringLiteral("Разрядность"), c.InBitBox);
+    c.InMonoBox = MakeCombo(QStringLiteral("InMonoBox"),
+                            {QStringLiteral("Mono"), QStringLiteral("Stereo")}, 0, capture);
+    AddRow(form, QStringLiteral("Каналы"), c.InMonoBox);
 
     // The capture ring in seconds, shown beside the slider.
     auto* buffer = new QWidget(capture);
@@ -204,25 +211,25 @@ QWidget* CreateRecordPanel(QWidget* parent) {
     QCheckBox* mp3 = MakeCheck(QStringLiteral("MP3Check"),
                                QStringLiteral("Кодировать в MP3 формат"), true, panel);
     layout->addWidget(mp3);
-    QGroupBox* encoder =
-        MakeGroup(QStringLiteral("EncoderGroup"), QStringLiteral("Настройка сжатия"), panel);
-    auto* encoderForm = new QFormLayout(encoder);
-    AddRow(encoderForm, QStringLiteral("Кодировщик"),
-           MakeNameCombo(QStringLiteral("EncoderBox"), encoder));
-    auto* format = MakeNameCombo(QStringLiteral("FormatBox"), encoder);
-    format->setMaxVisibleItems(20);
-    AddRow(encoderForm, QStringLiteral("Формат"), format);
+    const auto [encoder, encoderForm] =
+        MakeFormGroup(QStringLiteral("EncoderGroup"), QStringLiteral("Настройка сжатия"), panel);
+    c.EncoderBox = MakeNameCombo(QStringLiteral("EncoderBox"), encoder);
+    AddRow(encoderForm, QStringLiteral("Кодировщик"), c.EncoderBox);
+    c.FormatBox = MakeNameCombo(QStringLiteral("FormatBox"), encoder);
+    c.FormatBox->setMaxVisibleItems(20);
+    AddRow(encoderForm, QStringLiteral("Формат"), c.FormatBox);
     encoderForm->addRow(MakeCheck(QStringLiteral("Check_ShowEncoder"),
                                   QStringLiteral("Не прятать окно кодирования"), false, encoder));
     layout->addWidget(encoder);
     QObject::connect(mp3, &QCheckBox::toggled, encoder, &QWidget::setVisible);
     layout->addStretch(1);
-    return panel;
+    return c;
 }
 
-QWidget* CreateDetectorPanel(QWidget* parent) {
-    QWidget* panel = MakeSettingsPanel("Detector_Set", parent);
-    QVBoxLayout* layout = LayoutOf(panel);
+TDetectorPanelControls CreateDetectorPanel(QWidget* parent) {
+    TDetectorPanelControls c;
+    const auto [panel, layout] = MakeSettingsPanel("Detector_Set", parent);
+    c.Detector_Set = panel;
     layout->addWidget(
         MakeCheck(QStringLiteral("NoSignal"), QStringLiteral("Включить детектор"), false, panel));
     auto* form = new QFormLayout;
@@ -235,49 +242,53 @@ QWidget* CreateDetectorPanel(QWidget* parent) {
                                 QStringLiteral("Звуковое предупреждение на PC Speaker"), false,
                                 panel));
 
-    QGroupBox* lpt = MakeGroup(QStringLiteral("Group_LPT"), QStringLiteral("Настройка LPT"), panel);
-    auto* lptForm = new QFormLayout(lpt);
-    lptForm->addRow(MakeCheck(QStringLiteral("NoSignalLPT"), QStringLiteral("Сигнал  на LPT порт"),
-                              false, lpt));
-    QWidget* start =
-        MakePinRow(QStringLiteral("NoSignalLPTStart"), QStringLiteral("LRPStartTestBtn"), lpt);
+    const auto [lpt, lptForm] =
+        MakeFormGroup(QStringLiteral("Group_LPT"), QStringLiteral("Настройка LPT"), panel);
+    c.NoSignalLPT =
+        MakeCheck(QStringLiteral("NoSignalLPT"), QStringLiteral("Сигнал  на LPT порт"), false, lpt);
+    lptForm->addRow(c.NoSignalLPT);
+    QWidget* start = MakePinRow(QStringLiteral("NoSignalLPTStart"),
+                                QStringLiteral("LRPStartTestBtn"), c.LRPStartTestBtn, lpt);
     start->setObjectName(QStringLiteral("Panel_LPTStart"));
     AddRow(lptForm, QStringLiteral("Вывод при появлении сигнала"), start);
-    QWidget* stop =
-        MakePinRow(QStringLiteral("NoSignalLPTStop"), QStringLiteral("LRPStopTestBtn"), lpt);
+    QWidget* stop = MakePinRow(QStringLiteral("NoSignalLPTStop"), QStringLiteral("LRPStopTestBtn"),
+                               c.LRPStopTestBtn, lpt);
     stop->setObjectName(QStringLiteral("Panel_LPTStop"));
     AddRow(lptForm, QStringLiteral("Вывод при пропадании сигнала"), stop);
     AddRow(lptForm, QStringLiteral("Длительность импульса мсек (0 - постоянно)"),
            MakeSpin(QStringLiteral("NoSiglnalLPTDelay"), 0, 100000, 100, lpt));
     layout->addWidget(lpt);
     layout->addStretch(1);
-    return panel;
+    return c;
 }
 
-QWidget* CreatePlayPanel(QWidget* parent) {
-    QWidget* panel = MakeSettingsPanel("Play_Set", parent);
-    QVBoxLayout* layout = LayoutOf(panel);
-    QGroupBox* group =
-        MakeGroup(QStringLiteral("Group_Play"), QStringLiteral("Настройки воспроизведения"), panel);
-    auto* form = new QFormLayout(group);
-    AddRow(form, QStringLiteral("Устройство воспроизведения"),
-           MakeNameCombo(QStringLiteral("Combo_PlayDevice"), group));
-    form->addRow(MakeCheck(QStringLiteral("Check_PlayNext"),
-                           QStringLiteral("Запускать следующую запись после окончания текущей"),
-                           true, group));
+TPlayPanelControls CreatePlayPanel(QWidget* parent) {
+    TPlayPanelControls c;
+    const auto [panel, layout] = MakeSettingsPanel("Play_Set", parent);
+    c.Play_Set = panel;
+    const auto [group, form] = MakeFormGroup(QStringLiteral("Group_Play"),
+                                             QStringLiteral("Настройки воспроизведения"), panel);
+    c.Combo_PlayDevice = MakeNameCombo(QStringLiteral("Combo_PlayDevice"), group);
+    AddRow(form, QStringLiteral("Устройство воспроизведения"), c.Combo_PlayDevice);
+    c.Check_PlayNext = MakeCheck(
+        QStringLiteral("Check_PlayNext"),
+        QStringLiteral("Запускать следующую запись после окончания текущей"), true, group);
+    form->addRow(c.Check_PlayNext);
     layout->addWidget(group);
     layout->addStretch(1);
-    return panel;
+    return c;
 }
 
-QWidget* CreateWebPanel(QWidget* parent) {
-    QWidget* panel = MakeSettingsPanel("Web_Set", parent);
-    QVBoxLayout* layout = LayoutOf(panel);
-    layout->addWidget(MakeCheck(QStringLiteral("Check_WebAccess"),
-                                QStringLiteral("Включить веб-доступ (только просмотр)"), false,
-                                panel));
+TWebPanelControls CreateWebPanel(QWidget* parent) {
+    TWebPanelControls c;
+    const TColumn column = MakeSettingsPanel("Web_Set", parent);
+    QWidget* panel = column.Widget;
+    c.Web_Set = panel;
+    column.Layout->addWidget(MakeCheck(QStringLiteral("Check_WebAccess"),
+                                       QStringLiteral("Включить веб-доступ (только просмотр)"),
+                                       false, panel));
     auto* form = new QFormLayout;
-    layout->addLayout(form);
+    column.Layout->addLayout(form);
     const auto edit = [panel](const char* name) {
         auto* field = new QLineEdit(panel);
         field->setObjectName(QString::fromLatin1(name));
@@ -288,13 +299,13 @@ QWidget* CreateWebPanel(QWidget* parent) {
     AddRow(form, QStringLiteral("Порт"),
            MakeSpin(QStringLiteral("Edit_WebPort"), 1, 65535, 8080, panel));
     AddRow(form, QStringLiteral("Пользователь"), edit("Edit_WebUser"));
-    auto* password = new TWebPasswordEdit(panel);
-    password->setObjectName(QStringLiteral("Edit_WebPassword"));
-    AddRow(form, QStringLiteral("Новый пароль"), password);
+    c.Edit_WebPassword = new TWebPasswordEdit(panel);
+    c.Edit_WebPassword->setObjectName(QStringLiteral("Edit_WebPassword"));
+    AddRow(form, QStringLiteral("Новый пароль"), c.Edit_WebPassword);
     AddRow(form, QStringLiteral("Файл сертификата (HTTPS)"), edit("Edit_WebCertFile"));
     AddRow(form, QStringLiteral("Файл закрытого ключа (HTTPS)"), edit("Edit_WebKeyFile"));
-    layout->addStretch(1);
-    return panel;
+    column.Layout->addStretch(1);
+    return c;
 }
 
 } // namespace av::ui

@@ -1,22 +1,108 @@
 #pragma once
 
+#include "ui/mainwindow/ControlFactory.h"
+
 #include <QLineEdit>
 
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
 class QWidget;
 
-// Builders of the six settings panels, one per node of the settings tree.
+namespace av {
+
+class TDirectoryEdit;
+class TSPComboBox;
+class TSPHMSTimePicker;
+class TWebPasswordEdit;
+
+// The controls of the settings panels the window and its controllers work with. Fields named
+// as a control are that control; the time lists name their parts by role.
+struct TFolderPanelControls {
+    QWidget* Folder_Set = nullptr;
+    TDirectoryEdit* TmpDirEdit = nullptr;
+    TDirectoryEdit* DirEdit = nullptr;
+};
+
+// One list of times of day: StartTimeList, StartTimePick, AddTimeBut, DelTimeBut, or the same
+// of the stop list.
+struct TTimeListControls {
+    QListWidget* List = nullptr;
+    TSPHMSTimePicker* Pick = nullptr;
+    QPushButton* Add = nullptr;
+    QPushButton* Delete = nullptr;
+};
+
+struct TBlockPageControls {
+    QTreeWidget* LogBlockView = nullptr;
+    QToolButton* Button_UseDate = nullptr;
+    QToolButton* Button_FewDays = nullptr;
+    std::array<QToolButton*, 8> Button_Day{}; // Button_Day0 (every day) .. Button_Day7
+    QDateEdit* Edit_Date = nullptr;
+    QToolButton* Button_AddBlock = nullptr;
+    QToolButton* Button_DelBlock = nullptr;
+    QToolButton* Button_BlockProp = nullptr;
+    QToolButton* Button_CheckLog = nullptr;
+    QToolButton* Button_AutoDelete = nullptr;
+};
+
+struct TModePanelControls {
+    QWidget* StartStop_Set = nullptr;
+    TTimeListControls StartTimes;
+    TTimeListControls StopTimes;
+    TBlockPageControls Blocks;
+};
+
+struct TRecordPanelControls {
+    QWidget* Record_set = nullptr;
+    QComboBox* DevList = nullptr;
+    QComboBox* InFreqBox = nullptr;
+    QComboBox* InBitBox = nullptr;
+    QComboBox* InMonoBox = nullptr;
+    TSPComboBox* EncoderBox = nullptr;
+    QComboBox* FormatBox = nullptr;
+};
+
+struct TDetectorPanelControls {
+    QWidget* Detector_Set = nullptr;
+    QCheckBox* NoSignalLPT = nullptr;
+    QPushButton* LRPStartTestBtn = nullptr;
+    QPushButton* LRPStopTestBtn = nullptr;
+};
+
+struct TPlayPanelControls {
+    QWidget* Play_Set = nullptr;
+    QComboBox* Combo_PlayDevice = nullptr;
+    QCheckBox* Check_PlayNext = nullptr;
+};
+
+struct TWebPanelControls {
+    QWidget* Web_Set = nullptr;
+    TWebPasswordEdit* Edit_WebPassword = nullptr;
+};
+
+} // namespace av
+
+// Builders of the seven settings panels, one per node of the settings tree.
 namespace av::ui {
 
 QWidget* CreateProgramPanel(QWidget* parent); // Program_Set, "Настройки программы"
-QWidget* CreateFolderPanel(QWidget* parent);  // Folder_Set, "Каталоги"
-QWidget* CreateModePanel(QWidget* parent); // StartStop_Set, "Режим работы" (ModePanel.cpp)
-QWidget* CreateRecordPanel(QWidget* parent);   // Record_set, "Запись/Сохранение"
-QWidget* CreateDetectorPanel(QWidget* parent); // Detector_Set, "Детектор сигнала"
-QWidget* CreatePlayPanel(QWidget* parent);     // Play_Set, "Воспроизведение"
-QWidget* CreateWebPanel(QWidget* parent);      // Web_Set, "Веб-доступ"
+TFolderPanelControls CreateFolderPanel(QWidget* parent); // Folder_Set, "Каталоги"
+TModePanelControls
+CreateModePanel(QWidget* parent); // StartStop_Set, "Режим работы" (ModePanel.cpp)
+TRecordPanelControls CreateRecordPanel(QWidget* parent); // Record_set, "Запись/Сохранение"
+TDetectorPanelControls CreateDetectorPanel(QWidget* parent); // Detector_Set, "Детектор сигнала"
+TPlayPanelControls CreatePlayPanel(QWidget* parent); // Play_Set, "Воспроизведение"
+TWebPanelControls CreateWebPanel(QWidget* parent);   // Web_Set, "Веб-доступ"
 
 // An empty panel with its objectName and a vertical layout; the builders fill it.
-QWidget* MakeSettingsPanel(const char* name, QWidget* parent);
+TColumn MakeSettingsPanel(const char* name, QWidget* parent);
 
 } // namespace av::ui
 

@@ -9,12 +9,13 @@
 #include "schedule/BlockSearch.h"
 #include "schedule/ScheduleError.h"
 #include "settings/CommonSettings.h"
+#include "ui/mainwindow/SettingsPanels.h"
 #include "ui/schedule/LogBlockForm.h"
 
-#include <QAbstractButton>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -75,15 +76,12 @@ const QIcon& ItemIcon(int state, int small) {
 
 } // namespace
 
-TBlockPageController::TBlockPageController(QWidget* root, TScheduleLists& lists,
-                                           const TOptions& options, TPrompterSource prompter,
-                                           QObject* parent)
+TBlockPageController::TBlockPageController(QWidget* root, const TBlockPageControls& controls,
+                                           TScheduleLists& lists, const TOptions& options,
+                                           TPrompterSource prompter, QObject* parent)
     : QObject(parent), FRoot(root), FLists(lists), FBlocks(lists.Blocks()), FOptions(options),
       FPrompter(std::move(prompter)), FViewsActive([] { return true; }),
-      FView(root->findChild<QTreeWidget*>(QStringLiteral("LogBlockView"))),
-      FUseDate(root->findChild<QAbstractButton*>(QStringLiteral("Button_UseDate"))),
-      FDate(root->findChild<QDateEdit*>(QStringLiteral("Edit_Date"))) {
-    Q_ASSERT(FView && FUseDate && FDate);
+      FView(controls.LogBlockView), FUseDate(controls.Button_UseDate), FDate(controls.Edit_Date) {
     FView->setIconSize(QSize(2 * ImageSize, ImageSize));
     FView->installEventFilter(this);
     connect(FView, &QTreeWidget::itemDoubleClicked, this, [this] { EditBlock(); });
@@ -95,29 +93,23 @@ TBlockPageController::TBlockPageController(QWidget* root, TScheduleLists& lists,
     });
     connect(&FLists, &TScheduleLists::SaveFailed, this, &TBlockPageController::SaveFailed);
 
-    const auto button = [root](const QString& name) {
-        auto* found = root->findChild<QAbstractButton*>(name);
-        Q_ASSERT(found);
-        return found;
-    };
-    for (int day = 0; day <= 7; ++day)
-        FDays[static_cast<std::size_t>(day)] = button(QStringLiteral("Button_Day%1").arg(day));
+    std::copy(controls.Button_Day.begin(), controls.Button_Day.end(), FDays.begin());
     for (QAbstractButton* filter : FDays)
         connect(filter, &QAbstractButton::toggled, this, &TBlockPageController::FilterChanged);
     connect(FUseDate, &QAbstractButton::toggled, this, &TBlockPageController::FilterChanged);
-    connect(button(QStringLiteral("Button_FewDays")), &QAbstractButton::toggled, this,
+    connect(controls.Button_FewDays, &QAbstractButton::toggled, this,
             &TBlockPageController::FilterChanged);
     connect(FDate, &QDateEdit::dateChanged, this, &TBlockPageController::FilterChanged);
 
-    connect(button(QStringLiteral("Button_AddBlock")), &QAbstractButton::clicked, this,
+    connect(controls.Button_AddBlock, &QAbstractButton::clicked, this,
             &TBlockPageController::AddBlockFromFilter);
-    connect(button(QStringLiteral("Button_DelBlock")), &QAbstractButton::clicked, this,
+    connect(controls.Button_DelBlock, &QAbstractButton::clicked, this,
             &TBlockPageController::DeleteBlocks);
-    connect(button(QStringLiteral("Button_BlockProp")), &QAbstractButton::clicked, this,
+    connect(controls.Button_BlockProp, &QAbstractButton::clicked, this,
             &TBlockPageController::EditBlock);
-    connect(button(QStringLiteral("Button_CheckLog")), &QAbstractButton::clicked, this,
+    connect(controls.Button_CheckLog, &QAbstractButton::clicked, this,
             &TBlockPageController::ToggleActive);
-    connect(button(QStringLiteral("Button_AutoDelete")), &QAbstractButton::clicked, this,
+    connect(controls.Button_AutoDelete, &QAbstractButton::clicked, this,
             &TBlockPageController::ToggleAutoDelete);
 }
 

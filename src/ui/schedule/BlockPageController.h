@@ -19,6 +19,7 @@ namespace av {
 
 class TOptions;
 class TPrompter;
+struct TBlockPageControls;
 
 // The block page ("Advanced"): shows the schedule's blocks in LogBlockView through the filter
 // bar (by date, or by the pressed day buttons), and edits them with the block form. Every change
@@ -37,12 +38,13 @@ public:
     static constexpr int StateImageRole = Qt::UserRole + 1;
     static constexpr int SmallImageRole = Qt::UserRole + 2;
 
-    // Finds LogBlockView, the filter bar (Button_UseDate, Button_FewDays, Button_Day0..7,
+    // Drives LogBlockView, the filter bar (Button_UseDate, Button_FewDays, Button_Day0..7,
     // Edit_Date) and the tool buttons (Button_AddBlock, Button_DelBlock, Button_BlockProp,
-    // Button_CheckLog, Button_AutoDelete) below root. The file is settings.LogBlocksFile; the
-    // length of a new block comes from the options' LengthBox.
-    TBlockPageController(QWidget* root, TScheduleLists& lists, const TOptions& options,
-                         TPrompterSource prompter, QObject* parent = nullptr);
+    // Button_CheckLog, Button_AutoDelete); the block form opens on root. The file is
+    // settings.LogBlocksFile; the length of a new block comes from the options' LengthBox.
+    TBlockPageController(QWidget* root, const TBlockPageControls& controls, TScheduleLists& lists,
+                         const TOptions& options, TPrompterSource prompter,
+                         QObject* parent = nullptr);
 
     // Every block, in stored order; the schedule searches this list.
     const TLogBlockList& Blocks() const { return FLists.Blocks(); }

@@ -1,17 +1,20 @@
 #include "ui/schedule/TimeListsController.h"
 
+#include "ui/mainwindow/SettingsPanels.h"
 #include "ui/widgets/TimePicker.h"
 
-#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPushButton>
 
 namespace av {
 
-TTimeListsController::TTimeListsController(QWidget* root, TScheduleLists& lists, QObject* parent)
+TTimeListsController::TTimeListsController(const TTimeListControls& start,
+                                           const TTimeListControls& stop, TScheduleLists& lists,
+                                           QObject* parent)
     : QObject(parent), FLists(lists) {
-    Connect(TSide::Start, root, "StartTimeList", "StartTimePick", "AddTimeBut", "DelTimeBut");
-    Connect(TSide::Stop, root, "StopTimeList", "StopTimePick", "AddStopTimeBut", "DelStopTimeBut");
+    Connect(TSide::Start, start);
+    Connect(TSide::Stop, stop);
     connect(&FLists, &TScheduleLists::TimesLoaded, this, &TTimeListsController::Show);
     connect(&FLists, &TScheduleLists::StartListChanged, this, [this] {
         Show(TSide::Start);
@@ -26,22 +29,19 @@ TTimeListsController::TTimeListsController(QWidget* root, TScheduleLists& lists,
     Show(TSide::Stop);
 }
 
-void TTimeListsController::Connect(TSide side, QWidget* root, const char* list, const char* pick,
-                                   const char* add, const char* del) {
+void TTimeListsController::Connect(TSide side, const TTimeListControls& controls) {
     TPart& part = Part(side);
-    part.View = root->findChild<QListWidget*>(QString::fromLatin1(list));
-    part.Pick = root->findChild<TSPTimePickerCustom*>(QString::fromLatin1(pick));
-    Q_ASSERT(part.View && part.Pick);
+    part.View = controls.List;
+    part.Pick = controls.Pick;
     part.View->installEventFilter(this);
     connect(part.Pick, &TSPTimePickerCustom::OnKeyDown, this,
             [this, side](int key, Qt::KeyboardModifiers) {
                 if (key == Qt::Key_Return || key == Qt::Key_Enter)
                     AddTime(side);
             });
-    if (auto* button = root->findChild<QAbstractButton*>(QString::fromLatin1(add)))
-        connect(button, &QAbstractButton::clicked, this, [this, side] { AddTime(side); });
-    if (auto* button = root->findChild<QAbstractButton*>(QString::fromLatin1(del)))
-        connect(button, &QAbstractButton::clicked, this, [this, side] { DeleteSelected(side); });
+    connect(controls.Add, &QAbstractButton::clicked, this, [this, side] { AddTime(side); });
+    connect(controls.Delete, &QAbstractButton::clicked, this,
+            [this, side] { DeleteSelected(side); });
 }
 
 void TTimeListsController::Show(TSide side) {

@@ -5,13 +5,12 @@
 #include <QObject>
 #include <QString>
 
-class QAbstractButton;
 class QListWidget;
-class QWidget;
 
 namespace av {
 
 class TSPTimePickerCustom;
+struct TTimeListControls;
 
 // Drives the start and stop lists of continuous mode: the two list boxes, their time pickers
 // and add and delete buttons. The lists themselves live in the schedule; every change is
@@ -22,9 +21,10 @@ class TTimeListsController : public QObject {
 public:
     using TSide = TScheduleLists::TSide;
 
-    // Finds StartTimeList, StopTimeList, StartTimePick, StopTimePick, AddTimeBut, DelTimeBut,
-    // AddStopTimeBut and DelStopTimeBut below root. The list boxes follow the schedule's lists.
-    TTimeListsController(QWidget* root, TScheduleLists& lists, QObject* parent = nullptr);
+    // Drives the start list's and the stop list's controls. The list boxes follow the
+    // schedule's lists.
+    TTimeListsController(const TTimeListControls& start, const TTimeListControls& stop,
+                         TScheduleLists& lists, QObject* parent = nullptr);
 
     const TTimeList& StartTimes() const { return FLists.StartTimes(); }
     const TTimeList& StopTimes() const { return FLists.StopTimes(); }
@@ -68,8 +68,7 @@ private:
 
     TPart& Part(TSide side) { return FSides[side == TSide::Start ? 0 : 1]; }
     const TPart& Part(TSide side) const { return FSides[side == TSide::Start ? 0 : 1]; }
-    void Connect(TSide side, QWidget* root, const char* list, const char* pick, const char* add,
-                 const char* del);
+    void Connect(TSide side, const TTimeListControls& controls);
     // The list box shows the list's entries, in the list's order.
     void Show(TSide side);
 
