@@ -93,11 +93,6 @@ void TDSCapture::SetCutAt(std::optional<TDateTime> moment) {
     FCutAt = moment;
 }
 
-std::optional<TDateTime> TDSCapture::CutAt() const {
-    std::lock_guard lock(FLock);
-    return FCutAt;
-}
-
 void TDSCapture::SetStartAt(std::optional<TDateTime> moment) {
     std::lock_guard lock(FLock);
     FStartAt = moment;

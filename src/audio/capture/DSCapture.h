@@ -128,7 +128,6 @@ public:
     // it is split there and OnCut reports it between the two parts. Once only; none cancels.
     // Closing cancels it. Without a map (a backend that tells no capture moments) nothing is cut.
     void SetCutAt(std::optional<TDateTime> moment);
-    std::optional<TDateTime> CutAt() const;
     // For the next Open: frames captured before this moment are not delivered (at most
     // MaxStartSkipMs of them, so a wrong map cannot swallow the sound). Closing cancels it.
     void SetStartAt(std::optional<TDateTime> moment);

@@ -92,7 +92,7 @@ void TThreadedTimer::SetEnabled(bool value) {
     }
     if (Interval() > 0) {
         if (!FThread->isRunning())
-            FThread->start(FPriority);
+            FThread->start(QThread::NormalPriority);
         FThread->SetEvent();
     }
 }
@@ -104,12 +104,6 @@ void TThreadedTimer::SetInterval(int value) {
     SetEnabled(false);
     FInterval.store(value);
     SetEnabled(enabled);
-}
-
-void TThreadedTimer::SetThreadPriority(QThread::Priority value) {
-    FPriority = value;
-    if (FThread->isRunning())
-        FThread->setPriority(value);
 }
 
 void TThreadedTimer::DoTimer() {

@@ -60,8 +60,6 @@ public:
     void SetInterval(int value);
     bool Synchronized() const { return FSynchronized.load(); }
     void SetSynchronized(bool value) { FSynchronized.store(value); }
-    QThread::Priority ThreadPriority() const { return FPriority; }
-    void SetThreadPriority(QThread::Priority value);
 
     // Set before the first enabling: the timer thread reads it without a lock.
     void SetOnTimer(TNotify handler) { FOnTimer = std::move(handler); }
@@ -83,7 +81,6 @@ private:
     std::atomic<int> FInterval{1000};
     std::atomic<bool> FSynchronized;
     std::atomic<bool> FDestroying{false}; // ticks still queued do nothing once set
-    QThread::Priority FPriority = QThread::NormalPriority;
     TNotify FOnTimer;
     TExceptionReport FOnException;
     std::unique_ptr<QObject> FMainContext; // lives on the main thread; ticks are queued to it

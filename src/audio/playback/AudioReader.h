@@ -44,8 +44,6 @@ public:
     TMediaTime Duration() const { return FDuration; }
     // The end of the last block read, or the last seek target.
     TMediaTime Position() const { return FPosition; }
-    TMediaTime StartOffset() const { return FStartOffset; }
-    TMediaTime LengthLimit() const { return FLengthLimit; }
     // The media times of the first and just past the last frame of the last block read.
     TMediaTime SampleStart() const { return FSampleStart; }
     TMediaTime SampleEnd() const { return FSampleEnd; }

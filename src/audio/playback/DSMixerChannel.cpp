@@ -179,11 +179,6 @@ int TDSMixerChannel::Volume() const {
     return FVolume;
 }
 
-int TDSMixerChannel::Pan() const {
-    const std::lock_guard lock(FLock);
-    return FPan;
-}
-
 void TDSMixerChannel::DropStream() {
     const std::lock_guard lock(FLock);
     StopLocked(false);

@@ -67,7 +67,6 @@ public:
     // Stored only: PulseAudio streams are placed by the sink's channel map (always centre).
     void SetPan(int pan);
     int Volume() const;
-    int Pan() const;
 
     // One refill: the timer's tick. Ends playing once the end of the sound has been heard.
     void ChannelTick();

@@ -130,11 +130,6 @@ void TWaveWriter::DropMarks() {
     FWork.notify_all();
 }
 
-bool TWaveWriter::Marked() const {
-    std::lock_guard lock(FLock);
-    return std::any_of(FQueue.cbegin(), FQueue.cend(), [](const TEntry& e) { return e.Mark; });
-}
-
 void TWaveWriter::DropKept() {
     std::lock_guard lock(FLock);
     if (FStream)

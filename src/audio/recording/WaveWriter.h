@@ -46,8 +46,6 @@ public:
     bool Mark();
     // Forgets every mark: the chunks after them go on into the file.
     void DropMarks();
-    // A mark waits in the queue.
-    bool Marked() const;
     // The capture stopped: with no file attached, the chunks kept for the next file are dropped.
     void DropKept();
     // Hands a chunk over; false when it was dropped because there is no file for it (none

@@ -122,7 +122,6 @@ public:
     // header, and no room can be made later without moving the data, so a caller that cannot
     // rule out 4 GiB passes its longest possible length.
     void SetPlannedDataSize(qint64 bytes) { FPlannedDataSize = bytes; }
-    qint64 PlannedDataSize() const { return FPlannedDataSize; }
 
     QIODevice* Stream() const { return FStream; }
     qint64 StartPos() const { return FStartPos; }

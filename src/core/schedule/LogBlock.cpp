@@ -70,10 +70,6 @@ TLogBlockPtr TLogBlockList::Add(const TLogBlock& values) {
     return block;
 }
 
-void TLogBlockList::RemoveAt(qsizetype i) {
-    FItems.removeAt(i);
-}
-
 bool TLogBlockList::Remove(const TLogBlock* block) {
     const qsizetype i = IndexOf(block);
     if (i < 0)

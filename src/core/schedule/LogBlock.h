@@ -54,7 +54,6 @@ public:
     void Add(TLogBlockPtr block);
     // Appends a new block holding a copy of the values and returns it.
     TLogBlockPtr Add(const TLogBlock& values);
-    void RemoveAt(qsizetype i);
     // Removes the block itself (found by identity). False when it is not in the list.
     bool Remove(const TLogBlock* block);
     void Clear() { FItems.clear(); }

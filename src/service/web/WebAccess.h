@@ -36,7 +36,6 @@ public:
     // The port the server listens on (the option may ask for any free one with 0); 0 when off.
     quint16 Port() const;
     const TRunCounters& Counters() const { return FCounters; }
-    const TRecentEvents& RecentEvents() const { return FRecent; }
 
 Q_SIGNALS:
     // The server was started, restarted or stopped.

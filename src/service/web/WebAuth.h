@@ -20,7 +20,6 @@ public:
 
     // An empty hash means no password: every request passes.
     void Configure(const QString& user, const QString& passwordHash);
-    bool PasswordSet() const { return FHash.Valid; }
     // Whether the value of an "Authorization" header grants access.
     bool Allows(const QByteArray& authorization);
 

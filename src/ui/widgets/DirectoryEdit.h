@@ -22,8 +22,6 @@ public:
     QString DialogTitle() const { return FDialogTitle; }
     void SetDialogTitle(const QString& title) { FDialogTitle = title; }
 
-    QToolButton* BrowseButton() const { return FBrowse; }
-
 Q_SIGNALS:
     void TextChanged(const QString& text);
     // The folder dialog closed with a folder (without a trailing "/").
