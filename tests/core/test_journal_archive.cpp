@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -29,18 +28,9 @@ namespace {
 const QLocale Russian(QLocale::Russian, QLocale::Russia);
 const QLocale German(QLocale::German, QLocale::Germany);
 
-QByteArray U32(quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    return QByteArray(b, 4);
-}
-
-// A PCM WAV of the given seconds at 8000 bytes a second.
+// A PCM WAV of the given seconds of silence at 8000 bytes a second.
 QByteArray Wav(int seconds) {
-    const int bytes = seconds * 8000;
-    return "RIFF" + U32(36 + bytes) + "WAVE" + "fmt " + U32(16) +
-           QByteArray("\x01\x00\x01\x00", 4) + U32(8000) + U32(8000) +
-           QByteArray("\x01\x00\x08\x00", 4) + "data" + U32(bytes) + QByteArray(bytes, '\x80');
+    return avtest::PcmWav(8000, 1, 8, QByteArray(seconds * 8000, '\x80'));
 }
 
 // Sets the archive locale for the lifetime of the object.
