@@ -1,6 +1,7 @@
 // A journal that never hides or deletes sound because of a damaged description file, and an
 // archive that reads the same under any process locale.
-#include "eventlog/EventLog.h"
+#include "StorageFixture.h"
+
 #include "files/TextFiles.h"
 #include "journal/DescriptionDates.h"
 #include "journal/JournalRecList.h"
@@ -42,11 +43,10 @@ public:
 
 // Settings, options, event log and retention over one temporary storage folder; the clock is
 // at 13 December 2026, 10:00, retention 30 days.
-class ArchiveTest : public ::testing::Test {
+class ArchiveTest : public ::testing::Test, protected avtest::TStorageParts {
 protected:
     ArchiveTest()
-        : Clock(EncodeDateTime(2026, 12, 13, 10, 0, 0)), Settings(avtest::MakeSettings(Root)),
-          Events(*Settings, {}), Space(*Settings, Options, Journal, Events, [](const QString&) {
+        : TStorageParts([](const QString&) {
               TDriveInfo info;
               info.Root = QStringLiteral("/store");
               info.Available = qint64(1) << 40;
@@ -57,14 +57,6 @@ protected:
     }
 
     QString Storage() const { return Settings->StorageFolder(); }
-
-    avtest::TTempFolder Root;
-    TScopedTestClock Clock;
-    std::unique_ptr<TSettings> Settings;
-    TOptions Options;
-    TJournalRecList Journal;
-    TEventLog Events;
-    TStorageSpace Space;
 };
 
 TEST_F(ArchiveTest, DamagedDescriptionsNeverHideOrLoseTheSound) {
