@@ -2,19 +2,14 @@
 // watchdog for a stream that just goes quiet, and, against a PulseAudio server of the test's
 // own, a sound server that dies mid-capture and mid-record.
 #include "OwnPulseServer.h"
+#include "RecorderParts.h"
 
 #include "audio/capture/DSCapture.h"
 #include "audio/capture/SyntheticCaptureBackend.h"
-#include "audio/pulse/PulseConnection.h"
-#include "audio/recording/Recorder.h"
-#include "eventlog/EventLog.h"
-#include "options/Options.h"
-#include "settings/CommonSettings.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 #include "time/Clock.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -163,52 +158,30 @@ TEST(CaptureLossPulse, TheRecorderResumesOnARestartedServer) {
     TOwnPulseServer server;
     ASSERT_TRUE(server.Start()) << "the test's own PulseAudio server did not start: "
                                 << server.Output().toStdString();
-    avtest::TTempFolder root;
-    const std::unique_ptr<TSettings> settings = avtest::MakeSettings(root);
-    TOptions options;
-    options.SetDevList_ItemIndex(0);
-    TEventLog events(*settings, {});
-    avtest::TScriptedPrompter prompter(TMsgButton::No);
-    TRecorder recorder(*settings, options, events, prompter);
-    std::vector<std::unique_ptr<TCurrentRecord>> finished;
     int chunks = 0;
-    TRecorderHooks hooks;
-    hooks.Finish = [&finished](std::unique_ptr<TCurrentRecord> r) {
-        finished.push_back(std::move(r));
-    };
-    hooks.ReportError = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
-    hooks.Chunk = [&chunks](QBuffer&) { ++chunks; };
-    recorder.SetHooks(std::move(hooks));
-    const auto errors = [&] {
-        return avtest::EventTexts(events, Clock().Now(), TEventKind::Error);
-    };
+    avtest::TRecorderParts parts(TMsgButton::No);
+    parts.Options.SetDevList_ItemIndex(0);
+    parts.MakeRecorder(nullptr, [&chunks](TRecorderHooks& hooks) {
+        hooks.Chunk = [&chunks](QBuffer&) { ++chunks; };
+    });
+    TRecorder& recorder = *parts.Recorder;
+    const std::vector<std::unique_ptr<TCurrentRecord>>& finished = parts.Finished;
+    const auto errors = [&] { return parts.EventTexts(TEventKind::Error); };
     // The event loop runs the capture's ticks; the recording timer ticks every 100 ms.
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    const auto runUntil = [&](const std::function<bool()>& done, int timeoutMs) {
-        return PumpUntil(
-            [&] {
-                if (sinceTick.elapsed() >= 100) {
-                    sinceTick.restart();
-                    recorder.RecTimerTick();
-                }
-                return done();
-            },
-            timeoutMs);
-    };
+    avtest::TRecorderTicker ticker(recorder);
 
     recorder.StartRecording(false);
     ASSERT_TRUE(recorder.IsRecording()) << errors().join(u' ').toStdString();
-    ASSERT_TRUE(runUntil([&] { return chunks >= 5; }, 10000)) << "no sound arrived";
+    ASSERT_TRUE(ticker.RunUntil([&] { return chunks >= 5; }, 10000)) << "no sound arrived";
 
     ASSERT_TRUE(server.Kill());
-    ASSERT_TRUE(runUntil([&] { return !recorder.IsRecording(); }, 20000))
+    ASSERT_TRUE(ticker.RunUntil([&] { return !recorder.IsRecording(); }, 20000))
         << "the dead server was not noticed";
     EXPECT_TRUE(recorder.IsResuming());
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_GE(QFileInfo(finished[0]->WavFile).size(), 46 + 5 * recorder.Capture().BufferSize());
     // The loss, then (at the first try) the refused connection.
-    ASSERT_TRUE(runUntil([&] { return errors().size() >= 2; }, 10000));
+    ASSERT_TRUE(ticker.RunUntil([&] { return errors().size() >= 2; }, 10000));
     const QStringList lost = errors();
     ASSERT_EQ(lost.size(), 2) << lost.join(u'\n').toStdString();
     EXPECT_TRUE(lost[0].startsWith(QStringLiteral("Нет звука с устройства записи ")));
@@ -219,11 +192,12 @@ TEST(CaptureLossPulse, TheRecorderResumesOnARestartedServer) {
 
     // The server comes back on the same socket; the next try (within 10 s) finds it.
     ASSERT_TRUE(server.Start()) << server.Output().toStdString();
-    ASSERT_TRUE(runUntil([&] { return recorder.IsRecording(); }, 30000))
+    ASSERT_TRUE(ticker.RunUntil([&] { return recorder.IsRecording(); }, 30000))
         << errors().join(u'\n').toStdString();
     EXPECT_FALSE(recorder.IsResuming());
     const int before = chunks;
-    ASSERT_TRUE(runUntil([&] { return chunks >= before + 5; }, 10000)) << "no sound after resuming";
+    ASSERT_TRUE(ticker.RunUntil([&] { return chunks >= before + 5; }, 10000))
+        << "no sound after resuming";
     recorder.StopRecording(false);
     ASSERT_EQ(finished.size(), 2u);
     EXPECT_GE(QFileInfo(finished[1]->WavFile).size(), 46 + 5 * recorder.Capture().BufferSize());

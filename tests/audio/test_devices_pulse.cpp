@@ -2,17 +2,13 @@
 // and returns: the service's notices make the list follow it without a restart. The server is
 // the test's own (see OwnPulseServer.h), so starting and killing it touches no other test.
 #include "OwnPulseServer.h"
+#include "RecorderParts.h"
 
 #include "audio/capture/DSCapture.h"
 #include "audio/pulse/PulseConnection.h"
-#include "audio/recording/Recorder.h"
-#include "eventlog/EventLog.h"
-#include "options/Options.h"
-#include "settings/CommonSettings.h"
 #include "support/TestSupport.h"
 #include "time/Clock.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <pulse/def.h>
@@ -101,46 +97,19 @@ TEST(DevicesPulse, ARecorderStartedBeforeTheServerRecordsOnceTheServerComesUp) {
     const auto restore = KeepPulseServerVariable();
     TOwnPulseServer server;
     qputenv("PULSE_SERVER", server.Address()); // nothing answers there yet
-    avtest::TTempFolder root;
-    const std::unique_ptr<TSettings> settings = avtest::MakeSettings(root);
-    TOptions options;
-    options.SetDevList_ItemIndex(0);
-    std::atomic<int> dialogs{0};
-    TEventLog events(*settings, [&dialogs](TEventList list, const TEventLine& line) {
-        if (list == TEventList::Live && line.ShowDialog)
-            ++dialogs;
-    });
-    avtest::TScriptedPrompter prompter(TMsgButton::No);
-    TRecorder recorder(*settings, options, events, prompter);
-    EXPECT_EQ(recorder.Capture().DeviceCount(), 0);
-
-    std::vector<std::unique_ptr<TCurrentRecord>> finished;
     int chunks = 0;
     int refills = 0;
-    TRecorderHooks hooks;
-    hooks.Finish = [&finished](std::unique_ptr<TCurrentRecord> r) {
-        finished.push_back(std::move(r));
-    };
-    hooks.ReportError = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
-    hooks.Chunk = [&chunks](QBuffer&) { ++chunks; };
-    hooks.DevicesChanged = [&refills] { ++refills; };
-    recorder.SetHooks(std::move(hooks));
-    const auto errors = [&] {
-        return avtest::EventTexts(events, Clock().Now(), TEventKind::Error);
-    };
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    const auto runUntil = [&](const std::function<bool()>& done, int timeoutMs) {
-        return PumpUntil(
-            [&] {
-                if (sinceTick.elapsed() >= 100) {
-                    sinceTick.restart();
-                    recorder.RecTimerTick();
-                }
-                return done();
-            },
-            timeoutMs);
-    };
+    avtest::TRecorderParts parts(TMsgButton::No);
+    parts.Options.SetDevList_ItemIndex(0);
+    parts.MakeRecorder(nullptr, [&chunks, &refills](TRecorderHooks& hooks) {
+        hooks.Chunk = [&chunks](QBuffer&) { ++chunks; };
+        hooks.DevicesChanged = [&refills] { ++refills; };
+    });
+    TRecorder& recorder = *parts.Recorder;
+    EXPECT_EQ(recorder.Capture().DeviceCount(), 0);
+
+    const auto errors = [&] { return parts.EventTexts(TEventKind::Error); };
+    avtest::TRecorderTicker ticker(recorder);
 
     recorder.StartRecording(true);
     EXPECT_FALSE(recorder.IsRecording());
@@ -150,7 +119,7 @@ TEST(DevicesPulse, ARecorderStartedBeforeTheServerRecordsOnceTheServerComesUp) {
                                           "сервером (") +
                            PulseErrorText(PA_ERR_CONNECTIONREFUSED) + QStringLiteral(").")}));
     // A while without a server: the recorder keeps waiting, and writes nothing more.
-    runUntil([] { return false; }, 2500);
+    ticker.RunUntil([] { return false; }, 2500);
     EXPECT_EQ(refills, 0);
     EXPECT_FALSE(recorder.IsRecording());
 
@@ -161,12 +130,12 @@ TEST(DevicesPulse, ARecorderStartedBeforeTheServerRecordsOnceTheServerComesUp) {
         << "the device list did not fill by itself";
     EXPECT_EQ(refills, 1);
     EXPECT_FALSE(recorder.IsRecording());
-    ASSERT_TRUE(runUntil([&] { return recorder.IsRecording(); }, 5000))
+    ASSERT_TRUE(ticker.RunUntil([&] { return recorder.IsRecording(); }, 5000))
         << errors().join(u'\n').toStdString();
-    ASSERT_TRUE(runUntil([&] { return chunks >= 5; }, 10000)) << "no sound arrived";
+    ASSERT_TRUE(ticker.RunUntil([&] { return chunks >= 5; }, 10000)) << "no sound arrived";
     recorder.StopRecording(false);
-    ASSERT_EQ(finished.size(), 1u);
+    ASSERT_EQ(parts.Finished.size(), 1u);
     EXPECT_EQ(errors().size(), 1);
-    EXPECT_EQ(dialogs, 0) << "an automatic start shows no dialog";
-    EXPECT_TRUE(prompter.Texts.isEmpty());
+    EXPECT_TRUE(parts.DialogTexts().isEmpty()) << "an automatic start shows no dialog";
+    EXPECT_TRUE(parts.Prompter.Texts.isEmpty());
 }

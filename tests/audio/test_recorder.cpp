@@ -1,16 +1,6 @@
-#include "audio/capture/SyntheticCaptureBackend.h"
-#include "audio/recording/Recorder.h"
-#include "eventlog/EventLog.h"
-#include "options/Options.h"
-#include "settings/CommonSettings.h"
-#include "support/TestSupport.h"
-#include "time/Clock.h"
-#include "time/TimeFunctions.h"
+#include "SyntheticRecorderFixture.h"
 
-#include <QDir>
 #include <QFile>
-
-#include <gtest/gtest.h>
 
 using namespace av;
 
@@ -18,75 +8,19 @@ namespace {
 
 // A recorder over the synthetic capture backend, driven tick by tick with the test clock:
 // every 100 ms the backend produces 100 ms of a counting pattern and the capture delivers it.
-class RecorderTest : public ::testing::Test {
+// Reported errors are kept for the test to look at.
+class RecorderTest : public avtest::TSyntheticRecorderTest {
 protected:
-    RecorderTest()
-        : Locale(QLocale(QLocale::Russian, QLocale::Russia)),
-          Clock(EncodeDateTime(2026, 3, 2, 10, 0, 30)), Settings(avtest::MakeSettings(Root)),
-          Events(*Settings, {}) {}
-
-    void SetUp() override { Make(TSyntheticCaptureBackend::DefaultDevices()); }
-
-    void Make(QList<TDSDevice> devices) {
-        Recorder.reset();
-        auto backend = std::make_unique<TSyntheticCaptureBackend>(
-            TSyntheticCaptureBackend::TPace::Manual, std::move(devices));
-        backend->SetSignal(TSyntheticCaptureBackend::TSignal::Counting);
-        Backend = backend.get();
-        Options.SetDevList_ItemIndex(0);
-        Recorder =
-            std::make_unique<TRecorder>(*Settings, Options, Events, Prompter, std::move(backend));
-        // The capture's own ticks wait for an event loop that never runs: Run polls by hand.
-        Recorder->Capture().Timer().SetSynchronized(true);
-        TRecorderHooks hooks;
-        hooks.Finish = [this](std::unique_ptr<TCurrentRecord> record) {
-            Finished.push_back(std::move(record));
-        };
+    void AddHooks(TRecorderHooks& hooks) override {
         hooks.ReportError = [this](const QString& message) { Errors.append(message); };
-        Recorder->SetHooks(std::move(hooks));
-        Recorder->SetSchedule(&StartTimes, &StopTimes, &Blocks);
-        Recorder->ComputeNextStart();
-        Recorder->ComputeNextStop();
     }
 
-    void Run(int ms) {
-        for (int t = 0; t < ms; t += 100) {
-            Clock->AdvanceMs(100);
-            Backend->Produce(100);
-            Recorder->Capture().Poll();
-            Recorder->RecTimerTick();
-        }
+    // The recorder made again over a backend that lists these devices.
+    void Make(QList<TDSDevice> devices) {
+        InitialDevices = std::move(devices);
+        SetUpRecorder();
     }
 
-    QList<TEventLine> DayEvents() { return ReadEventLog(Events.LogFileOf(Clock->Now())).Lines; }
-
-    QStringList EventTexts(TEventKind kind) {
-        return avtest::EventTexts(Events, Clock->Now(), kind);
-    }
-
-    static QByteArray WavData(const QString& path) {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        return file.readAll().mid(46);
-    }
-
-    QStringList TempWavs() const {
-        return QDir(Settings->RecordTempFolder()).entryList({QStringLiteral("*.wav")}, QDir::Files);
-    }
-
-    avtest::TTempFolder Root;
-    avtest::TLocaleGuard Locale;
-    TScopedTestClock Clock;
-    std::unique_ptr<TSettings> Settings;
-    TOptions Options;
-    TEventLog Events;
-    avtest::TScriptedPrompter Prompter;
-    TTimeList StartTimes;
-    TTimeList StopTimes;
-    TLogBlockList Blocks;
-    TSyntheticCaptureBackend* Backend = nullptr;
-    std::unique_ptr<TRecorder> Recorder;
-    std::vector<std::unique_ptr<TCurrentRecord>> Finished;
     QStringList Errors;
 };
 

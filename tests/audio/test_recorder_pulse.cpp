@@ -1,11 +1,7 @@
 // The recorder against the real PulseAudio test server that scripts/test.sh starts.
+#include "RecorderParts.h"
+
 #include "audio/monitor/SignalMonitor.h"
-#include "audio/recording/Recorder.h"
-#include "eventlog/EventLog.h"
-#include "options/Options.h"
-#include "settings/CommonSettings.h"
-#include "support/TestSupport.h"
-#include "support/TestTone.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -48,29 +44,21 @@ QList<double> Samples(const QString& path, int* rate, int* bits, int* channels) 
     return out;
 }
 
-class RecorderPulseTest : public ::testing::Test {
+class RecorderPulseTest : public ::testing::Test, protected avtest::TRecorderParts {
 protected:
-    RecorderPulseTest() : Settings(avtest::MakeSettings(Root)), Events(*Settings, {}) {}
+    RecorderPulseTest() : TRecorderParts(TMsgButton::No) {}
 
     void SetUp() override {
         avtest::ExpectTestServer();
         if (HasFatalFailure())
             return;
-        Recorder = std::make_unique<TRecorder>(*Settings, Options, Events, Prompter);
-        for (int i = 0; i < Recorder->Capture().DeviceCount(); ++i)
-            if (Recorder->Capture().GetDeviceName(i) == QLatin1String(avtest::TestSourceName))
-                Options.SetDevList_ItemIndex(i);
-        ASSERT_GE(Options.DevList_ItemIndex(), 0) << "the test server's source is missing";
-        TRecorderHooks hooks;
-        hooks.Finish = [this](std::unique_ptr<TCurrentRecord> r) {
-            Finished.push_back(std::move(r));
-        };
-        hooks.ReportError = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
-        hooks.Chunk = [this](QBuffer& chunk) {
-            Monitor.OnCaptureData(QByteArrayView(chunk.data()),
-                                  Recorder->Capture().BitsPerSample());
-        };
-        Recorder->SetHooks(std::move(hooks));
+        MakeRecorder(nullptr, [this](TRecorderHooks& hooks) {
+            hooks.Chunk = [this](QBuffer& chunk) {
+                Monitor.OnCaptureData(QByteArrayView(chunk.data()),
+                                      Recorder->Capture().BitsPerSample());
+            };
+        });
+        ASSERT_TRUE(SelectTestSource()) << "the test server's source is missing";
     }
 
     // Runs the event loop: the capture hands its chunks to this thread.
@@ -81,15 +69,8 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
-    avtest::TTempFolder Root;
-    std::unique_ptr<TSettings> Settings;
-    TOptions Options;
-    TEventLog Events;
-    avtest::TScriptedPrompter Prompter{TMsgButton::No};
     TNoOutputs Outputs;
     TSignalMonitor Monitor{Options, Outputs, EventWriterOf(Events)};
-    std::unique_ptr<TRecorder> Recorder;
-    std::vector<std::unique_ptr<TCurrentRecord>> Finished;
 };
 
 } // namespace

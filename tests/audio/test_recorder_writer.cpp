@@ -31,9 +31,9 @@ void ExpectSilence(const QByteArray& data, char silence) {
 
 // A recorder over the real-time synthetic backend: the capture delivers on its timer's thread
 // as in the program.
-class RecorderRealTime : public ::testing::Test {
+class RecorderRealTime : public ::testing::Test, protected avtest::TRecorderParts {
 protected:
-    RecorderRealTime() : Settings(avtest::MakeSettings(Root)), Events(*Settings, {}) {}
+    RecorderRealTime() : TRecorderParts(TMsgButton::No) {}
 
     void SetUp() override {
         auto backend =
@@ -41,19 +41,13 @@ protected:
         backend->SetSignal(TSyntheticCaptureBackend::TSignal::Counting);
         Backend = backend.get();
         Options.SetDevList_ItemIndex(0); // 44100 Hz, 16 bit, mono; continuous
-        Recorder =
-            std::make_unique<TRecorder>(*Settings, Options, Events, Prompter, std::move(backend));
-        TRecorderHooks hooks;
-        hooks.Finish = [this](std::unique_ptr<TCurrentRecord> record) {
-            Finished.push_back(std::move(record));
-        };
-        hooks.ReportError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
-        hooks.Chunk = [this](QBuffer& chunk) {
-            if (QThread::currentThread() != QCoreApplication::instance()->thread())
-                LevelsOffMainThread = true;
-            LevelBytes += chunk.size();
-        };
-        Recorder->SetHooks(std::move(hooks));
+        MakeRecorder(std::move(backend), [this](TRecorderHooks& hooks) {
+            hooks.Chunk = [this](QBuffer& chunk) {
+                if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                    LevelsOffMainThread = true;
+                LevelBytes += chunk.size();
+            };
+        });
     }
 
     static void Pump(int ms) {
@@ -64,22 +58,9 @@ protected:
         }
     }
 
-    static QByteArray WavData(const QString& path) {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        return file.readAll().mid(46);
-    }
+    QStringList Errors() const { return EventTexts(TEventKind::Error); }
 
-    QStringList Errors() { return avtest::EventTexts(Events, Clock().Now(), TEventKind::Error); }
-
-    avtest::TTempFolder Root;
-    std::unique_ptr<TSettings> Settings;
-    TOptions Options;
-    TEventLog Events;
-    avtest::TScriptedPrompter Prompter{TMsgButton::No};
     TSyntheticCaptureBackend* Backend = nullptr;
-    std::unique_ptr<TRecorder> Recorder;
-    std::vector<std::unique_ptr<TCurrentRecord>> Finished;
     qint64 LevelBytes = 0;
     bool LevelsOffMainThread = false;
 };

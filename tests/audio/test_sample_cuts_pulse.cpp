@@ -1,12 +1,7 @@
 // Scheduled cuts against the real PulseAudio test server: a file between two scheduled cuts
 // holds the sound of exactly its minute. Takes a little over a minute.
-#include "audio/recording/Recorder.h"
-#include "eventlog/EventLog.h"
-#include "options/Options.h"
-#include "settings/CommonSettings.h"
-#include "support/TestSupport.h"
-#include "support/TestTone.h"
-#include "time/Clock.h"
+#include "RecorderParts.h"
+
 #include "time/TimeFunctions.h"
 
 #include <QCoreApplication>
@@ -31,25 +26,17 @@ constexpr double LeadSeconds = 12.5;
 TEST(SampleCutsPulse, AMinuteBetweenScheduledCutsHoldsAMinuteOfSound) {
     avtest::ExpectTestServer();
     ASSERT_FALSE(HasFatalFailure());
-    avtest::TTempFolder root;
-    const std::unique_ptr<TSettings> settings = avtest::MakeSettings(root);
-    TOptions options;
-    TEventLog events(*settings, {});
-    avtest::TScriptedPrompter prompter{TMsgButton::No};
-    TRecorder recorder(*settings, options, events, prompter);
-    for (int i = 0; i < recorder.Capture().DeviceCount(); ++i)
-        if (recorder.Capture().GetDeviceName(i) == QLatin1String(avtest::TestSourceName))
-            options.SetDevList_ItemIndex(i);
+    avtest::TRecorderParts parts(TMsgButton::No);
+    parts.MakeRecorder();
+    ASSERT_TRUE(parts.SelectTestSource()) << "the test server's source is missing";
+    TRecorder& recorder = *parts.Recorder;
+    TOptions& options = parts.Options;
+    const std::vector<std::unique_ptr<TCurrentRecord>>& finished = parts.Finished;
     options.SetInFreqBox_ItemIndex(4); // 48000 Hz
     options.SetInBitBox_ItemIndex(1);  // 16 bit
     options.SetInMonoBox_ItemIndex(0); // mono
     options.SetLengthBox_ItemIndex(0); // 1 minute
     options.SetCheck_RoundTime_Checked(false);
-    std::vector<std::unique_ptr<TCurrentRecord>> finished;
-    TRecorderHooks hooks;
-    hooks.Finish = [&](std::unique_ptr<TCurrentRecord> r) { finished.push_back(std::move(r)); };
-    hooks.ReportError = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
-    recorder.SetHooks(std::move(hooks));
     // A listed start cuts the running record once the capture has run for some seconds; the
     // minute from it ends at the next cut.
     TTimeList startTimes;

@@ -1,44 +1,35 @@
 // A whole day of schedule, run tick by tick with the test clock and the synthetic capture.
-#include "audio/capture/SyntheticCaptureBackend.h"
-#include "audio/recording/Recorder.h"
-#include "eventlog/EventLog.h"
-#include "options/Options.h"
-#include "settings/CommonSettings.h"
-#include "support/TestSupport.h"
-#include "time/Clock.h"
-#include "time/LocaleFormat.h"
+#include "SyntheticRecorderFixture.h"
 
-#include <gtest/gtest.h>
+#include "support/Blocks.h"
+#include "time/LocaleFormat.h"
 
 using namespace av;
 
 namespace {
 
-class SimulatedDayTest : public ::testing::Test {
+class SimulatedDayTest : public avtest::TSyntheticRecorderTest {
 protected:
-    SimulatedDayTest()
-        : Locale(QLocale(QLocale::Russian, QLocale::Russia)),
-          Clock(EncodeDateTime(2026, 3, 2, 0, 7, 31)), Settings(avtest::MakeSettings(Root)),
-          Events(*Settings, {}) {
-        auto backend = std::make_unique<TSyntheticCaptureBackend>();
-        Backend = backend.get();
-        Options.SetDevList_ItemIndex(0);
+    SimulatedDayTest() : TSyntheticRecorderTest(EncodeDateTime(2026, 3, 2, 0, 7, 31)) {
+        Prompter.Fallback = TMsgButton::No;
+        // A second of sound a minute: the watchdog keeps the real clock, under which a minute
+        // of ticks passes in far less than its 5 seconds.
+        TickedSteadyClock = false;
+    }
+
+    void PrepareBackend(TSyntheticCaptureBackend& backend) override {
+        backend.SetSignal(TSyntheticCaptureBackend::TSignal::Sine);
         Options.SetInFreqBox_ItemIndex(0); // 16000 Hz, 8 bit, mono: a small day on disk
         Options.SetInBitBox_ItemIndex(0);
-        Recorder =
-            std::make_unique<TRecorder>(*Settings, Options, Events, Prompter, std::move(backend));
-        // The capture's own ticks wait for an event loop that never runs: RunUntil polls.
-        Recorder->Capture().Timer().SetSynchronized(true);
-        TRecorderHooks hooks;
+    }
+
+    void AddHooks(TRecorderHooks& hooks) override {
         hooks.Finish = [this](std::unique_ptr<TCurrentRecord> record) {
             Files.append(FormatDateTime(QStringLiteral("dd hh:nn:ss"), record->Start) +
                          QStringLiteral(" - ") +
                          FormatDateTime(QStringLiteral("dd hh:nn:ss"), record->Stop) +
                          (record->Description.isEmpty() ? QString() : u' ' + record->Description));
         };
-        hooks.ReportError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
-        Recorder->SetHooks(std::move(hooks));
-        Recorder->SetSchedule(&StartTimes, &StopTimes, &Blocks);
     }
 
     // Runs the 100 ms ticks until the moment; one second of sound arrives every minute.
@@ -52,18 +43,6 @@ protected:
         }
     }
 
-    avtest::TTempFolder Root;
-    avtest::TLocaleGuard Locale;
-    TScopedTestClock Clock;
-    std::unique_ptr<TSettings> Settings;
-    TOptions Options;
-    TEventLog Events;
-    avtest::TScriptedPrompter Prompter{TMsgButton::No};
-    TTimeList StartTimes;
-    TTimeList StopTimes;
-    TLogBlockList Blocks;
-    TSyntheticCaptureBackend* Backend = nullptr;
-    std::unique_ptr<TRecorder> Recorder;
     QStringList Files;
 };
 
@@ -102,11 +81,9 @@ TEST_F(SimulatedDayTest, ContinuousQuarterHoursWithAStopAndAStartTime) {
 TEST_F(SimulatedDayTest, BlocksThatOverlapAndOneOverMidnight) {
     Options.SetGroup_RecordMode_ItemIndex(1);
     const auto block = [this](const char* name, int hour, int minute, int hours, int minutes) {
-        TLogBlock b;
-        b.Name = QString::fromUtf8(name);
-        b.StartTime = EncodeTime(hour, minute, 0);
-        b.Duration = EncodeTime(hours, minutes, 0);
-        Blocks.Add(b);
+        Blocks.Add(avtest::Block({.Name = name,
+                                  .Start = EncodeTime(hour, minute, 0),
+                                  .Duration = EncodeTime(hours, minutes, 0)}));
     };
     block("Утро", 9, 0, 1, 0);
     block("Новости", 9, 30, 1, 0); // starts inside the morning block

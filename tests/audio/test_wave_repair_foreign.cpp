@@ -12,11 +12,7 @@ using namespace av;
 
 namespace {
 
-QByteArray U32(quint32 value) {
-    QByteArray bytes;
-    AppendLittleEndian<quint32>(bytes, value);
-    return bytes;
-}
+using avtest::U32;
 
 // form type, a first chunk of the given tag and body size, "fmt " of 8-bit mono 8000 Hz and
 // a "data" chunk of 4 bytes.

@@ -2,6 +2,7 @@
 #include "schedule/BlockSearch.h"
 #include "schedule/BlockView.h"
 #include "schedule/LogBlock.h"
+#include "support/Blocks.h"
 #include "support/TestSupport.h"
 #include "time/DateTime.h"
 #include "time/TimeFunctions.h"
@@ -11,23 +12,13 @@
 #include <string>
 
 using namespace av;
+using avtest::Block;
 
 namespace {
 
 // 25 December 2017 is a Monday.
 TDateTime Dec(int day, int h, int n, int s, int ms = 0) {
     return EncodeDateTime(2017, 12, day, h, n, s, ms);
-}
-
-TLogBlock Block(const char* name, TDateTime start, TDateTime duration, int day = 0,
-                TDateTime date = 0) {
-    TLogBlock b;
-    b.Name = QString::fromUtf8(name);
-    b.StartTime = start;
-    b.Duration = duration;
-    b.StartDay = day;
-    b.StartDate = date;
-    return b;
 }
 
 // Names as std::string, so that a failure prints them readably.
@@ -67,10 +58,15 @@ TEST(BlockCalendar, WeekdaysAndNextDates) {
 }
 
 TEST(BlockCalendar, NextOccurrenceByDayKind) {
-    const TLogBlock everyDay = Block("E", EncodeTime(10, 0, 0), EncodeTime(1, 0, 0));
-    const TLogBlock monday = Block("M", EncodeTime(10, 0, 0), EncodeTime(1, 0, 0), 1);
-    const TLogBlock dated =
-        Block("D", EncodeTime(10, 0, 0), EncodeTime(1, 0, 0), 1, Dec(25, 0, 0, 0));
+    const TLogBlock everyDay =
+        Block({.Name = "E", .Start = EncodeTime(10, 0, 0), .Duration = EncodeTime(1, 0, 0)});
+    const TLogBlock monday = Block(
+        {.Name = "M", .Start = EncodeTime(10, 0, 0), .Duration = EncodeTime(1, 0, 0), .Day = 1});
+    const TLogBlock dated = Block({.Name = "D",
+                                   .Start = EncodeTime(10, 0, 0),
+                                   .Duration = EncodeTime(1, 0, 0),
+                                   .Day = 1,
+                                   .Date = Dec(25, 0, 0, 0)});
     const struct {
         const TLogBlock& Block;
         TDateTime From;
@@ -96,8 +92,9 @@ TEST(BlockCalendar, NextOccurrenceByDayKind) {
 TEST(BlockSearch, LaterStartWinsWhereBlocksOverlap) {
     // A every day 09:00 for 3 h, B on Mondays 10:00 for 15 min.
     TLogBlockList list;
-    list.Add(Block("B", EncodeTime(10, 0, 0), EncodeTime(0, 15, 0), 1));
-    list.Add(Block("A", EncodeTime(9, 0, 0), EncodeTime(3, 0, 0)));
+    list.Add(Block(
+        {.Name = "B", .Start = EncodeTime(10, 0, 0), .Duration = EncodeTime(0, 15, 0), .Day = 1}));
+    list.Add(Block({.Name = "A", .Start = EncodeTime(9, 0, 0), .Duration = EncodeTime(3, 0, 0)}));
     SortBlocks(list);
     ExpectFoundAt(list, {
                             {"Monday 10:05", Dec(25, 10, 5, 0), "B"},
@@ -120,7 +117,8 @@ TEST(BlockSearch, LaterStartWinsWhereBlocksOverlap) {
 
 TEST(BlockSearch, BlockOverMidnightIsFoundOnItsStartDayOnly) {
     TLogBlockList list;
-    list.Add(Block("Night", EncodeTime(23, 0, 0), EncodeTime(2, 0, 0)));
+    list.Add(
+        Block({.Name = "Night", .Start = EncodeTime(23, 0, 0), .Duration = EncodeTime(2, 0, 0)}));
     ExpectFoundAt(list,
                   {{"23:30", Dec(25, 23, 30, 0), "Night"}, {"00:30", Dec(26, 0, 30, 0), "-"}});
     const TDateTime now = Dec(25, 23, 30, 0);
@@ -129,9 +127,17 @@ TEST(BlockSearch, BlockOverMidnightIsFoundOnItsStartDayOnly) {
 
 TEST(BlockSearch, EqualStartsPreferDatedThenWeekdayBlocks) {
     TLogBlockList list;
-    list.Add(Block("dated", EncodeTime(10, 0, 0), EncodeTime(1, 0, 0), 1, Dec(25, 0, 0, 0)));
-    list.Add(Block("every day", EncodeTime(10, 0, 0), EncodeTime(1, 0, 0)));
-    list.Add(Block("monday", EncodeTime(10, 0, 0), EncodeTime(1, 0, 0), 1));
+    list.Add(Block({.Name = "dated",
+                    .Start = EncodeTime(10, 0, 0),
+                    .Duration = EncodeTime(1, 0, 0),
+                    .Day = 1,
+                    .Date = Dec(25, 0, 0, 0)}));
+    list.Add(Block(
+        {.Name = "every day", .Start = EncodeTime(10, 0, 0), .Duration = EncodeTime(1, 0, 0)}));
+    list.Add(Block({.Name = "monday",
+                    .Start = EncodeTime(10, 0, 0),
+                    .Duration = EncodeTime(1, 0, 0),
+                    .Day = 1}));
     SortBlocks(list);
     ExpectFoundAt(list, {
                             {"its date", Dec(25, 10, 30, 0), "dated"},
@@ -154,7 +160,11 @@ TEST(BlockSearch, EqualStartsPreferDatedThenWeekdayBlocks) {
 
 TEST(BlockSearch, ExactDateRunsOnThatDateOnly) {
     TLogBlockList list;
-    list.Add(Block("Christmas", EncodeTime(10, 0, 0), EncodeTime(1, 0, 0), 1, Dec(25, 0, 0, 0)));
+    list.Add(Block({.Name = "Christmas",
+                    .Start = EncodeTime(10, 0, 0),
+                    .Duration = EncodeTime(1, 0, 0),
+                    .Day = 1,
+                    .Date = Dec(25, 0, 0, 0)}));
     ExpectFoundAt(list, {{"its date", Dec(25, 10, 30, 0), "Christmas"},
                          {"Monday before", Dec(18, 10, 30, 0), "-"},
                          {"Monday after", Dec(25, 10, 30, 0) + 7, "-"}});
@@ -167,9 +177,16 @@ TEST(BlockSearch, ExactDateRunsOnThatDateOnly) {
 
 TEST(BlockSearch, DuplicatesShareStartDateAndDay) {
     TLogBlockList list;
-    const TLogBlock* monday =
-        list.Add(Block("M", EncodeTime(10, 0, 0), EncodeTime(1, 0, 0), 1)).get();
-    list.Add(Block("D", EncodeTime(10, 0, 0), EncodeTime(1, 0, 0), 1, Dec(25, 0, 0, 0)));
+    const TLogBlock* monday = list.Add(Block({.Name = "M",
+                                              .Start = EncodeTime(10, 0, 0),
+                                              .Duration = EncodeTime(1, 0, 0),
+                                              .Day = 1}))
+                                  .get();
+    list.Add(Block({.Name = "D",
+                    .Start = EncodeTime(10, 0, 0),
+                    .Duration = EncodeTime(1, 0, 0),
+                    .Day = 1,
+                    .Date = Dec(25, 0, 0, 0)}));
     const struct {
         const char* What;
         TLogBlock Candidate;
@@ -177,13 +194,36 @@ TEST(BlockSearch, DuplicatesShareStartDateAndDay) {
         const char* Expected;
     } cases[] = {
         {"other name and length",
-         Block("x", EncodeTime(10, 0, 0) + SecondsToDays(0.3), EncodeTime(2, 0, 0), 1), nullptr,
-         "M"},
-        {"other day", Block("x", EncodeTime(10, 0, 0), EncodeTime(1, 0, 0), 2), nullptr, "-"},
-        {"other second", Block("x", EncodeTime(10, 0, 1), EncodeTime(1, 0, 0), 1), nullptr, "-"},
-        {"the edited block itself", Block("M", EncodeTime(10, 0, 0), EncodeTime(1, 0, 0), 1),
+         Block({.Name = "x",
+                .Start = EncodeTime(10, 0, 0) + SecondsToDays(0.3),
+                .Duration = EncodeTime(2, 0, 0),
+                .Day = 1}),
+         nullptr, "M"},
+        {"other day",
+         Block({.Name = "x",
+                .Start = EncodeTime(10, 0, 0),
+                .Duration = EncodeTime(1, 0, 0),
+                .Day = 2}),
+         nullptr, "-"},
+        {"other second",
+         Block({.Name = "x",
+                .Start = EncodeTime(10, 0, 1),
+                .Duration = EncodeTime(1, 0, 0),
+                .Day = 1}),
+         nullptr, "-"},
+        {"the edited block itself",
+         Block({.Name = "M",
+                .Start = EncodeTime(10, 0, 0),
+                .Duration = EncodeTime(1, 0, 0),
+                .Day = 1}),
          monday, "-"},
-        {"same date", Block("x", EncodeTime(10, 0, 0), 0, 1, Dec(25, 12, 0, 0)), nullptr, "D"},
+        {"same date",
+         Block({.Name = "x",
+                .Start = EncodeTime(10, 0, 0),
+                .Duration = 0,
+                .Day = 1,
+                .Date = Dec(25, 12, 0, 0)}),
+         nullptr, "D"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NameOf(FindDuplicate(list, c.Candidate, c.Excluded)), c.Expected) << c.What;
@@ -191,12 +231,16 @@ TEST(BlockSearch, DuplicatesShareStartDateAndDay) {
 
 TEST(BlockList, SortOrderAndSharedBlocks) {
     TLogBlockList list;
-    list.Add(Block("b", EncodeTime(10, 0, 0), 0));
-    list.Add(Block("late", EncodeTime(11, 0, 0), 0));
-    list.Add(Block("dated", EncodeTime(10, 0, 0), 0, 1, Dec(25, 0, 0, 0)));
-    list.Add(Block("B", EncodeTime(10, 0, 0), 0));
-    list.Add(Block("monday", EncodeTime(10, 0, 0), 0, 1));
-    list.Add(Block("early", EncodeTime(9, 0, 0), 0, 7));
+    list.Add(Block({.Name = "b", .Start = EncodeTime(10, 0, 0), .Duration = 0}));
+    list.Add(Block({.Name = "late", .Start = EncodeTime(11, 0, 0), .Duration = 0}));
+    list.Add(Block({.Name = "dated",
+                    .Start = EncodeTime(10, 0, 0),
+                    .Duration = 0,
+                    .Day = 1,
+                    .Date = Dec(25, 0, 0, 0)}));
+    list.Add(Block({.Name = "B", .Start = EncodeTime(10, 0, 0), .Duration = 0}));
+    list.Add(Block({.Name = "monday", .Start = EncodeTime(10, 0, 0), .Duration = 0, .Day = 1}));
+    list.Add(Block({.Name = "early", .Start = EncodeTime(9, 0, 0), .Duration = 0, .Day = 7}));
     SortBlocks(list);
     EXPECT_EQ(Names(list), (QStringList{"early", "B", "b", "monday", "dated", "late"}));
 
@@ -214,10 +258,14 @@ TEST(BlockList, SortOrderAndSharedBlocks) {
 
 TEST(BlockView, FilterByDateOrByDayButtons) {
     TLogBlockList list;
-    list.Add(Block("every", EncodeTime(8, 0, 0), 0));
-    list.Add(Block("monday", EncodeTime(9, 0, 0), 0, 1));
-    list.Add(Block("christmas", EncodeTime(10, 0, 0), 0, 1, Dec(25, 0, 0, 0)));
-    list.Add(Block("friday", EncodeTime(11, 0, 0), 0, 5));
+    list.Add(Block({.Name = "every", .Start = EncodeTime(8, 0, 0), .Duration = 0}));
+    list.Add(Block({.Name = "monday", .Start = EncodeTime(9, 0, 0), .Duration = 0, .Day = 1}));
+    list.Add(Block({.Name = "christmas",
+                    .Start = EncodeTime(10, 0, 0),
+                    .Duration = 0,
+                    .Day = 1,
+                    .Date = Dec(25, 0, 0, 0)}));
+    list.Add(Block({.Name = "friday", .Start = EncodeTime(11, 0, 0), .Duration = 0, .Day = 5}));
 
     TBlockFilter filter;
     EXPECT_EQ(filter.FirstChosenDay(), -1);
@@ -242,10 +290,17 @@ TEST(BlockView, FilterByDateOrByDayButtons) {
 TEST(BlockView, ColumnTexts) {
     avtest::TLocaleGuard russian(QLocale(QLocale::Russian, QLocale::Russia));
     MessageTable().Reset();
-    EXPECT_EQ(BlockColumnTexts(Block("Утро", EncodeTime(9, 0, 0), EncodeTime(3, 0, 0)), 0),
-              (QStringList{"1", "09:00:00", "", "", "03:00:00", "Утро"}));
-    EXPECT_EQ(BlockColumnTexts(
-                  Block("", EncodeTime(10, 0, 0), EncodeTime(0, 15, 0), 1, Dec(25, 0, 0, 0)), 4),
+    EXPECT_EQ(
+        BlockColumnTexts(
+            Block({.Name = "Утро", .Start = EncodeTime(9, 0, 0), .Duration = EncodeTime(3, 0, 0)}),
+            0),
+        (QStringList{"1", "09:00:00", "", "", "03:00:00", "Утро"}));
+    EXPECT_EQ(BlockColumnTexts(Block({.Name = "",
+                                      .Start = EncodeTime(10, 0, 0),
+                                      .Duration = EncodeTime(0, 15, 0),
+                                      .Day = 1,
+                                      .Date = Dec(25, 0, 0, 0)}),
+                               4),
               (QStringList{"5", "10:00:00", "Понедельник", "25.12.2017", "00:15:00", ""}));
 }
 
@@ -268,7 +323,8 @@ TEST(BlockView, DayEntriesOfTheBlockForm) {
         TDateTime Date;
     } applied[] = {{0, 0, 0}, {1, 5, Dec(29, 0, 0, 0)}, {2, 1, 0}, {8, 7, 0}, {-1, 0, 0}};
     for (const auto& c : applied) {
-        TLogBlock b = Block("x", 0, 0, 4, Dec(1, 0, 0, 0));
+        TLogBlock b =
+            Block({.Name = "x", .Start = 0, .Duration = 0, .Day = 4, .Date = Dec(1, 0, 0, 0)});
         ApplyDayEntry(b, c.Entry, Dec(29, 16, 0, 0)); // a Friday
         EXPECT_EQ(b.StartDay, c.Day) << c.Entry;
         EXPECT_EQ(b.StartDate, c.Date) << c.Entry;
@@ -286,8 +342,8 @@ TEST(BlockView, NewBlocksAndToggles) {
     EXPECT_TRUE(SameMoment(b.Duration, EncodeTime(0, 15, 0)));
 
     TLogBlockList list;
-    list.Add(Block("a", 0, 0));
-    list.Add(Block("b", 0, 0));
+    list.Add(Block({.Name = "a", .Start = 0, .Duration = 0}));
+    list.Add(Block({.Name = "b", .Start = 0, .Duration = 0}));
     list[1]->Active = false;
     ToggleActive({list[1], list[0]});
     EXPECT_TRUE(list[0]->Active);

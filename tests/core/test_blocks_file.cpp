@@ -1,5 +1,6 @@
 #include "schedule/BlockFile.h"
 #include "schedule/LogBlock.h"
+#include "support/Blocks.h"
 #include "support/TestSupport.h"
 #include "time/Clock.h"
 #include "time/DateTime.h"
@@ -27,17 +28,13 @@ protected:
 
 TLogBlockList TwoBlocks() {
     TLogBlockList list;
-    TLogBlock morning;
-    morning.Name = QStringLiteral("Утро");
-    morning.StartTime = EncodeTime(9, 0, 0);
-    morning.Duration = EncodeTime(3, 0, 0);
-    list.Add(morning);
-    TLogBlock christmas;
-    christmas.Name = QStringLiteral("Christmas");
-    christmas.StartTime = EncodeTime(10, 0, 0);
-    christmas.Duration = EncodeTime(0, 15, 0);
-    christmas.StartDate = Christmas;
-    christmas.StartDay = 1;
+    list.Add(avtest::Block(
+        {.Name = "Утро", .Start = EncodeTime(9, 0, 0), .Duration = EncodeTime(3, 0, 0)}));
+    TLogBlock christmas = avtest::Block({.Name = "Christmas",
+                                         .Start = EncodeTime(10, 0, 0),
+                                         .Duration = EncodeTime(0, 15, 0),
+                                         .Day = 1,
+                                         .Date = Christmas});
     christmas.Active = false;
     christmas.AutoDelete = true;
     list.Add(christmas);

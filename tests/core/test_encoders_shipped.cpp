@@ -5,12 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <numbers>
 
 using namespace av;
 
@@ -20,31 +16,7 @@ const QString ShippedList = QStringLiteral(AURAVOX_TEST_RESOURCES "/Encoders/Enc
 
 // One second of a 440 Hz tone, 44100 Hz, 16 bit, stereo, as a plain WAV file.
 QByteArray ToneWav() {
-    constexpr int rate = 44100;
-    constexpr int channels = 2;
-    QByteArray pcm;
-    for (int i = 0; i < rate; ++i) {
-        const auto sample = static_cast<qint16>(
-            std::lround(12000.0 * std::sin(2.0 * std::numbers::pi * 440.0 * i / rate)));
-        for (int c = 0; c < channels; ++c) {
-            char bytes[2];
-            qToLittleEndian(sample, bytes);
-            pcm.append(bytes, 2);
-        }
-    }
-    auto u32 = [](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        return QByteArray(b, 4);
-    };
-    auto u16 = [](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        return QByteArray(b, 2);
-    };
-    return "RIFF" + u32(static_cast<quint32>(36 + pcm.size())) + "WAVEfmt " + u32(16) + u16(1) +
-           u16(channels) + u32(rate) + u32(rate * channels * 2) + u16(channels * 2) + u16(16) +
-           "data" + u32(static_cast<quint32>(pcm.size())) + pcm;
+    return avtest::PcmWav(44100, 2, 16, avtest::SinePcm16(44100, 2, 1.0, 440, 12000));
 }
 
 // Whether the bytes begin the way a file of that extension does.

@@ -17,12 +17,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <thread>
 
@@ -40,25 +38,8 @@ const QRegularExpression OkText(
 
 // A PCM WAV file: 44100 Hz, 16 bit, stereo, a 440 Hz tone.
 void WriteWav(const QString& path, double seconds = 1.0) {
-    constexpr quint32 rate = 44100;
-    const auto frames = static_cast<quint32>(rate * seconds);
-    QByteArray data;
-    for (quint32 i = 0; i < frames; ++i) {
-        const auto sample =
-            static_cast<qint16>(8000 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / rate));
-        char bytes[2];
-        qToLittleEndian(sample, bytes);
-        data.append(bytes, 2).append(bytes, 2);
-    }
-    const auto u32 = [](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        return QByteArray(b, 4);
-    };
-    const QByteArray wav = "RIFF" + u32(36 + static_cast<quint32>(data.size())) + "WAVEfmt " +
-                           u32(16) + QByteArray("\x01\x00\x02\x00", 4) + u32(rate) + u32(rate * 4) +
-                           QByteArray("\x04\x00\x10\x00", 4) + "data" +
-                           u32(static_cast<quint32>(data.size())) + data;
+    const QByteArray wav =
+        avtest::PcmWav(44100, 2, 16, avtest::SinePcm16(44100, 2, seconds, 440, 8000));
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -1,6 +1,7 @@
 // A journal that never hides or deletes sound because of a damaged description file, and an
 // archive that reads the same under any process locale.
-#include "eventlog/EventLog.h"
+#include "StorageFixture.h"
+
 #include "files/TextFiles.h"
 #include "journal/DescriptionDates.h"
 #include "journal/JournalRecList.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -29,18 +29,9 @@ namespace {
 const QLocale Russian(QLocale::Russian, QLocale::Russia);
 const QLocale German(QLocale::German, QLocale::Germany);
 
-QByteArray U32(quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    return QByteArray(b, 4);
-}
-
-// A PCM WAV of the given seconds at 8000 bytes a second.
+// A PCM WAV of the given seconds of silence at 8000 bytes a second.
 QByteArray Wav(int seconds) {
-    const int bytes = seconds * 8000;
-    return "RIFF" + U32(36 + bytes) + "WAVE" + "fmt " + U32(16) +
-           QByteArray("\x01\x00\x01\x00", 4) + U32(8000) + U32(8000) +
-           QByteArray("\x01\x00\x08\x00", 4) + "data" + U32(bytes) + QByteArray(bytes, '\x80');
+    return avtest::PcmWav(8000, 1, 8, QByteArray(seconds * 8000, '\x80'));
 }
 
 // Sets the archive locale for the lifetime of the object.
@@ -52,11 +43,10 @@ public:
 
 // Settings, options, event log and retention over one temporary storage folder; the clock is
 // at 13 December 2026, 10:00, retention 30 days.
-class ArchiveTest : public ::testing::Test {
+class ArchiveTest : public ::testing::Test, protected avtest::TStorageParts {
 protected:
     ArchiveTest()
-        : Clock(EncodeDateTime(2026, 12, 13, 10, 0, 0)), Settings(avtest::MakeSettings(Root)),
-          Events(*Settings, {}), Space(*Settings, Options, Journal, Events, [](const QString&) {
+        : TStorageParts([](const QString&) {
               TDriveInfo info;
               info.Root = QStringLiteral("/store");
               info.Available = qint64(1) << 40;
@@ -67,14 +57,6 @@ protected:
     }
 
     QString Storage() const { return Settings->StorageFolder(); }
-
-    avtest::TTempFolder Root;
-    TScopedTestClock Clock;
-    std::unique_ptr<TSettings> Settings;
-    TOptions Options;
-    TJournalRecList Journal;
-    TEventLog Events;
-    TStorageSpace Space;
 };
 
 TEST_F(ArchiveTest, DamagedDescriptionsNeverHideOrLoseTheSound) {

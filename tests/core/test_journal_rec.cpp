@@ -8,7 +8,6 @@
 #include "time/TimeFunctions.h"
 
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -20,17 +19,8 @@ const QLocale Russian(QLocale::Russian, QLocale::Russia);
 const QLocale English(QLocale::English, QLocale::UnitedStates);
 const QLocale Hungarian(QLocale::Hungarian, QLocale::Hungary);
 
-QByteArray U32(quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    return QByteArray(b, 4);
-}
-
-QByteArray U64(quint64 v) {
-    char b[8];
-    qToLittleEndian(v, b);
-    return QByteArray(b, 8);
-}
+using avtest::U32;
+using avtest::U64;
 
 QByteArray Fmt(quint32 byteRate) {
     // PCM, 2 channels, 44100 Hz, the given byte rate, block 4, 16 bit.

@@ -3,6 +3,7 @@
 #include "schedule/NextMoments.h"
 #include "schedule/ScheduleError.h"
 #include "schedule/TimeList.h"
+#include "support/Blocks.h"
 #include "support/TestSupport.h"
 #include "time/DateTime.h"
 #include "time/TimeFunctions.h"
@@ -150,17 +151,24 @@ TEST(ScheduleBlockLength, BlockEndWithAndWithoutRounding) {
     }
 }
 
+namespace {
+
+// The moment a list gives next, seen from Now, with or without a running record.
+struct TNextMomentCase {
+    const char* What;
+    const TTimeList& List;
+    TDateTime Now;
+    std::optional<TRunningRecord> Running;
+    TDateTime Expected;
+};
+
+} // namespace
+
 TEST(ScheduleNextStart, ContinuousModeTakesTheNextLaterStartTime) {
     const TTimeList starts = ListOf({"06:00:00", "18:00:00"});
     const TTimeList none;
     const TLogBlockList noBlocks;
-    const struct {
-        const char* What;
-        const TTimeList& List;
-        TDateTime Now;
-        std::optional<TRunningRecord> Running;
-        TDateTime Expected;
-    } cases[] = {
+    const TNextMomentCase cases[] = {
         {"one second before", starts, Today(17, 59, 59), std::nullopt, Today(18, 0, 0)},
         {"just after", starts, Today(18, 0, 0, 300), std::nullopt, Tomorrow(6, 0, 0)},
         {"at the second", starts, Today(18, 0, 0), std::nullopt, Tomorrow(6, 0, 0)},
@@ -182,13 +190,7 @@ TEST(ScheduleNextStart, ContinuousModeTakesTheNextLaterStartTime) {
 TEST(ScheduleNextStop, AStopTimeStaysNextForItsWholeSecond) {
     const TTimeList stops = ListOf({"18:00:00"});
     const TTimeList none;
-    const struct {
-        const char* What;
-        const TTimeList& List;
-        TDateTime Now;
-        std::optional<TRunningRecord> Running;
-        TDateTime Expected;
-    } cases[] = {
+    const TNextMomentCase cases[] = {
         {"before", stops, Today(17, 0, 0), std::nullopt, Today(18, 0, 0)},
         {"reached", stops, Today(18, 0, 0, 400), std::nullopt, Today(18, 0, 0)},
         {"second over", stops, Today(18, 0, 1), std::nullopt, Tomorrow(18, 0, 0)},
@@ -214,11 +216,8 @@ TEST(ScheduleNextStart, TextNamesTheWeekdayAndTheBlock) {
     avtest::TLocaleGuard russian(QLocale(QLocale::Russian, QLocale::Russia));
     const TTimeList starts = ListOf({"18:00:00"});
     TLogBlockList blocks;
-    TLogBlock news;
-    news.Name = QStringLiteral("Новости");
-    news.StartTime = EncodeTime(9, 0, 0);
-    news.Duration = EncodeTime(0, 30, 0);
-    blocks.Add(news);
+    blocks.Add(avtest::Block(
+        {.Name = "Новости", .Start = EncodeTime(9, 0, 0), .Duration = EncodeTime(0, 30, 0)}));
 
     EXPECT_EQ(
         ComputeNextStart(TRecordMode::Continuous, starts, blocks, Today(12, 0, 0), std::nullopt)
@@ -236,17 +235,17 @@ TEST(ScheduleNextStart, TextNamesTheWeekdayAndTheBlock) {
 TEST(ScheduleNextStart, BlockModeSkipsTheRunningBlock) {
     // A every day 09:00 for 3 h, B on Mondays 10:00 for 30 min; today is a Monday.
     TLogBlockList blocks;
-    TLogBlock a;
-    a.Name = QStringLiteral("A");
-    a.StartTime = EncodeTime(9, 0, 0);
-    a.Duration = EncodeTime(3, 0, 0);
-    TLogBlock b;
-    b.Name = QStringLiteral("B");
-    b.StartTime = EncodeTime(10, 0, 0);
-    b.StartDay = 1;
-    b.Duration = EncodeTime(0, 30, 0);
-    const TLogBlock* pa = blocks.Add(a).get();
-    const TLogBlock* pb = blocks.Add(b).get();
+    const TLogBlock* pa =
+        blocks
+            .Add(avtest::Block(
+                {.Name = "A", .Start = EncodeTime(9, 0, 0), .Duration = EncodeTime(3, 0, 0)}))
+            .get();
+    const TLogBlock* pb = blocks
+                              .Add(avtest::Block({.Name = "B",
+                                                  .Start = EncodeTime(10, 0, 0),
+                                                  .Duration = EncodeTime(0, 30, 0),
+                                                  .Day = 1}))
+                              .get();
     const TTimeList starts = ListOf({"06:00:00"}); // not used in block mode
 
     const struct {

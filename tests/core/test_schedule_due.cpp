@@ -1,4 +1,5 @@
 #include "schedule/ScheduleDue.h"
+#include "support/Blocks.h"
 #include "time/TimeFunctions.h"
 
 #include <gtest/gtest.h>
@@ -58,11 +59,8 @@ TEST(ScheduleDueTest, ContinuousModeWantsARecordAfterAStartWithNoStopSince) {
 
 TEST(ScheduleDueTest, BlockModeWantsARecordInsideAnActiveBlockOnly) {
     TLogBlockList blocks;
-    TLogBlock block;
-    block.Name = QStringLiteral("Утро");
-    block.StartTime = EncodeTime(9, 0, 0);
-    block.Duration = EncodeTime(1, 0, 0);
-    const TLogBlockPtr added = blocks.Add(block);
+    const TLogBlockPtr added = blocks.Add(avtest::Block(
+        {.Name = "Утро", .Start = EncodeTime(9, 0, 0), .Duration = EncodeTime(1, 0, 0)}));
     const TTimeList starts = Times({"00:00:00"});
     const TTimeList none;
     const auto due = [&](int hour, int minute) {

@@ -1,5 +1,7 @@
 // Disk space checks, making room by deleting the oldest records, retention by age, the empty
 // folder sweep and the figures of the information panels.
+#include "StorageFixture.h"
+
 #include "encoders/Encoder.h"
 #include "eventlog/EventLog.h"
 #include "files/FileOperations.h"
@@ -23,13 +25,13 @@ using namespace av;
 
 namespace {
 
-class StorageSpaceTest : public ::testing::Test {
+class StorageSpaceTest : public ::testing::Test,
+                         private avtest::TLocaleGuard,
+                         protected avtest::TStorageParts {
 protected:
     StorageSpaceTest()
-        : Locale(QLocale(QLocale::Russian, QLocale::Russia)),
-          Clock(EncodeDateTime(2026, 12, 13, 10, 0, 0)), Settings(avtest::MakeSettings(Root)),
-          Events(*Settings, {}), Space(*Settings, Options, Journal, Events,
-                                       [this](const QString& f) { return Drive(f); }) {
+        : TLocaleGuard(QLocale(QLocale::Russian, QLocale::Russia)),
+          TStorageParts([this](const QString& f) { return Drive(f); }) {
         Options.SetDaysCount_Value(0);
         Options.SetEdit_RecordFolder_Reserv_Value(1);
         Options.SetEdit_SaveFolder_Reserv_Value(1);
@@ -94,14 +96,6 @@ protected:
         return starts;
     }
 
-    avtest::TTempFolder Root;
-    avtest::TLocaleGuard Locale;
-    TScopedTestClock Clock;
-    std::unique_ptr<TSettings> Settings;
-    TOptions Options;
-    TJournalRecList Journal;
-    TEventLog Events;
-    TStorageSpace Space;
     const TJournalRec* Playing = nullptr;
     qint64 Capacity = 0;
     bool TempOnOtherDrive = false;

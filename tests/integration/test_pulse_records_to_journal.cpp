@@ -4,6 +4,7 @@
 #include "eventlog/EventLog.h"
 #include "journal/JournalRecList.h"
 #include "language/Lang.h"
+#include "support/ProgramFolders.h"
 #include "support/TestSupport.h"
 #include "support/TestTone.h"
 #include "time/DateTime.h"
@@ -26,22 +27,14 @@ using namespace av;
 
 namespace {
 
-class PulseRecordsToJournalTest : public ::testing::Test {
+class PulseRecordsToJournalTest : public ::testing::Test, protected avtest::TProgramFolders {
 protected:
     void SetUp() override {
         avtest::ExpectTestServer();
         if (HasFatalFailure())
             return;
-        QDir().mkpath(Program.Path() + QStringLiteral("Ini_Def"));
-        QDir().mkpath(Program.Path() + QStringLiteral("Encoders"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(AURAVOX_TEST_RESOURCES "/Encoders/Encoders.ini"),
-                                Program.Path() + QStringLiteral("Encoders/Encoders.ini")));
-        TSettingsSources sources;
-        sources.ExecutablePath = Program.Path() + QStringLiteral("auravox");
-        sources.Title = QStringLiteral("Auravox");
-        sources.CommonDataRoot = Data.Path();
-        sources.Wait = [](int) {};
-        Window = std::make_unique<TAuravox>(sources); // the PulseAudio capture
+        ASSERT_TRUE(AddShippedEncoders());
+        Window = std::make_unique<TAuravox>(Sources()); // the PulseAudio capture
         Window->SetPrompter(std::make_unique<avtest::TScriptedPrompter>());
         Window->Launch();
         ASSERT_TRUE(WaitFor([this] { return Window->EventViewsActive(); }, 30000));
@@ -90,8 +83,6 @@ protected:
         return log.mid(at + 11).section(QStringLiteral(" dB"), 0, 0).trimmed().toDouble();
     }
 
-    avtest::TTempFolder Program;
-    avtest::TTempFolder Data;
     avtest::TLocaleGuard Locale{QLocale(QLocale::Russian, QLocale::Russia)};
     std::unique_ptr<TAuravox> Window;
 };

@@ -8,6 +8,7 @@
 #include "service/AuravoxCore.h"
 #include "service/web/WebAccess.h"
 #include "service/web/WebFigures.h"
+#include "support/ProgramFolders.h"
 #include "support/TestSupport.h"
 #include "time/Clock.h"
 
@@ -21,11 +22,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -40,36 +39,10 @@ bool WaitFor(const std::function<bool()>& condition, int ms) {
 
 // A PCM WAV of a 440 Hz sine, mono 16 bit at 44100 Hz.
 QByteArray SineWav(int seconds) {
-    const int rate = 44100;
-    QByteArray data;
-    for (int i = 0; i < rate * seconds; ++i) {
-        const auto sample = static_cast<qint16>(12000 * std::sin(2 * M_PI * 440 * i / rate));
-        data.append(reinterpret_cast<const char*>(&sample), 2);
-    }
-    QByteArray wav("RIFF");
-    const auto put32 = [&wav](quint32 v) {
-        const quint32 le = qToLittleEndian(v);
-        wav.append(reinterpret_cast<const char*>(&le), 4);
-    };
-    const auto put16 = [&wav](quint16 v) {
-        const quint16 le = qToLittleEndian(v);
-        wav.append(reinterpret_cast<const char*>(&le), 2);
-    };
-    put32(static_cast<quint32>(36 + data.size()));
-    wav.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(rate);
-    put32(rate * 2);
-    put16(2);
-    put16(16);
-    wav.append("data");
-    put32(static_cast<quint32>(data.size()));
-    return wav + data;
+    return avtest::PcmWav(44100, 1, 16, avtest::SinePcm16(44100, 1, seconds, 440, 12000));
 }
 
-class WebBrowserTest : public ::testing::Test {
+class WebBrowserTest : public ::testing::Test, protected avtest::TProgramFolders {
 protected:
     void SetUp() override {
         Chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
@@ -79,24 +52,14 @@ protected:
         Artefacts = QCoreApplication::applicationDirPath() + QStringLiteral("/web-test-artefacts/");
         ASSERT_TRUE(QDir().mkpath(Artefacts));
 
-        QDir().mkpath(Program.Path() + QStringLiteral("Ini_Def"));
-        QDir().mkpath(Program.Path() + QStringLiteral("Encoders"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(AURAVOX_TEST_RESOURCES "/Encoders/Encoders.ini"),
-                                Program.Path() + QStringLiteral("Encoders/Encoders.ini")));
-        TSettingsSources sources;
-        sources.ExecutablePath = Program.Path() + QStringLiteral("auravox");
-        sources.Title = QStringLiteral("Auravox");
-        sources.CommonDataRoot = Data.Path();
-        sources.Wait = [](int) {};
+        ASSERT_TRUE(AddShippedEncoders());
         Core =
-            std::make_unique<TAuravoxCore>(sources, std::make_unique<TSyntheticCaptureBackend>());
+            std::make_unique<TAuravoxCore>(Sources(), std::make_unique<TSyntheticCaptureBackend>());
         Core->Prompter().SetTarget(std::make_unique<avtest::TScriptedPrompter>(TMsgButton::Yes));
-        QDir().mkpath(Core->Settings().IniFolder);
-        QFile ini(Core->Settings().IniFolder + QStringLiteral("AuravoxSet.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Auravox]\r\nMP3Check_Checked=False\r\nCheck_WebAccess_Checked=True\r\n"
-                  "Edit_WebAddress_Text=127.0.0.1\r\nEdit_WebPort_Value=0\r\n");
-        ini.close();
+        ASSERT_TRUE(
+            WriteIni(Core->Settings(), QStringLiteral("AuravoxSet.ini"),
+                     "[Auravox]\r\nMP3Check_Checked=False\r\nCheck_WebAccess_Checked=True\r\n"
+                     "Edit_WebAddress_Text=127.0.0.1\r\nEdit_WebPort_Value=0\r\n"));
         Core->Launch();
         ASSERT_TRUE(WaitFor([this] { return Core->Started(); }, 30000));
         ASSERT_TRUE(Core->WebAccess().Listening());
@@ -159,8 +122,6 @@ protected:
 
     QString Chromium;
     QString Artefacts;
-    avtest::TTempFolder Program;
-    avtest::TTempFolder Data;
     avtest::TTempFolder Files;
     avtest::TTempFolder Profile;
     std::unique_ptr<TAuravoxCore> Core;

@@ -5,6 +5,7 @@
 #include "audio/capture/SyntheticCaptureBackend.h"
 #include "eventlog/EventLog.h"
 #include "service/AuravoxCore.h"
+#include "support/ProgramFolders.h"
 #include "support/TestSupport.h"
 #include "time/Clock.h"
 
@@ -19,31 +20,23 @@
 #include <functional>
 #include <memory>
 
-class TCoreTest : public ::testing::Test {
+class TCoreTest : public ::testing::Test,
+                  protected avtest::TProgramFolders,
+                  protected avtest::TRussianTestClock {
 protected:
-    TCoreTest()
-        : Locale(QLocale(QLocale::Russian, QLocale::Russia)),
-          Clock(av::EncodeDateTime(2026, 12, 13, 9, 30, 0)) {}
+    TCoreTest() : TRussianTestClock(av::EncodeDateTime(2026, 12, 13, 9, 30, 0)) {}
 
     void SetUp() override {
-        QDir().mkpath(Program.Path() + QStringLiteral("Ini_Def"));
-        QDir().mkpath(Program.Path() + QStringLiteral("Encoders"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(AURAVOX_TEST_RESOURCES "/Encoders/Encoders.ini"),
-                                Program.Path() + QStringLiteral("Encoders/Encoders.ini")));
+        ASSERT_TRUE(AddShippedEncoders());
         MakeCore();
     }
 
     void MakeCore() {
-        av::TSettingsSources sources;
-        sources.ExecutablePath = Program.Path() + QStringLiteral("auravox");
-        sources.Title = QStringLiteral("Auravox");
-        sources.CommonDataRoot = Data.Path();
-        sources.Wait = [](int) {};
         auto backend = std::make_unique<av::TSyntheticCaptureBackend>();
         backend->SetSine(440, 0.5);
         Backend = backend.get();
         Core.reset();
-        Core = std::make_unique<av::TAuravoxCore>(sources, std::move(backend));
+        Core = std::make_unique<av::TAuravoxCore>(Sources(), std::move(backend));
         // The tests poll the capture by hand on the main thread.
         Core->Recorder().Capture().Timer().SetSynchronized(true);
         auto prompter = std::make_unique<avtest::TScriptedPrompter>(av::TMsgButton::Yes);
@@ -55,10 +48,7 @@ protected:
 
     // A file of the settings folder, written as the operator left it.
     void WriteIni(const QString& name, const QByteArray& data) {
-        QDir().mkpath(Core->Settings().IniFolder);
-        QFile file(Core->Settings().IniFolder + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(data);
+        ASSERT_TRUE(TProgramFolders::WriteIni(Core->Settings(), name, data));
     }
     QByteArray ReadIni(const QString& name) {
         QFile file(Core->Settings().IniFolder + name);
@@ -102,10 +92,6 @@ protected:
         return kinds;
     }
 
-    avtest::TTempFolder Program;
-    avtest::TTempFolder Data;
-    avtest::TLocaleGuard Locale;
-    av::TScopedTestClock Clock;
     av::TSyntheticCaptureBackend* Backend = nullptr;
     avtest::TScriptedPrompter* Prompter = nullptr;
     std::unique_ptr<av::TAuravoxCore> Core;

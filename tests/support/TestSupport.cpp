@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 namespace avtest {
@@ -72,6 +74,47 @@ av::TMsgButton TScriptedPrompter::Show(const QString& text, av::TMsgKind kind,
     if (Fallback == av::TMsgButton::Yes && !buttons.testFlag(av::TMsgButton::Yes))
         return av::TMsgButton::Ok;
     return Fallback;
+}
+
+QByteArray U16(quint16 value) {
+    char bytes[2];
+    qToLittleEndian(value, bytes);
+    return QByteArray(bytes, 2);
+}
+
+QByteArray U32(quint32 value) {
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    return QByteArray(bytes, 4);
+}
+
+QByteArray U64(quint64 value) {
+    char bytes[8];
+    qToLittleEndian(value, bytes);
+    return QByteArray(bytes, 8);
+}
+
+QByteArray PcmWav(int rate, int channels, int bits, const QByteArray& data) {
+    const auto frame = static_cast<quint16>(channels * bits / 8);
+    const auto size = static_cast<quint32>(data.size());
+    return "RIFF" + U32(36 + size) + "WAVEfmt " + U32(16) + U16(1) +
+           U16(static_cast<quint16>(channels)) + U32(static_cast<quint32>(rate)) +
+           U32(static_cast<quint32>(rate) * frame) + U16(frame) + U16(static_cast<quint16>(bits)) +
+           "data" + U32(size) + data;
+}
+
+QByteArray SinePcm16(int rate, int channels, double seconds, double frequency, double amplitude) {
+    const auto frames = static_cast<qint64>(rate * seconds);
+    QByteArray pcm;
+    pcm.reserve(frames * channels * 2);
+    for (qint64 i = 0; i < frames; ++i) {
+        const QByteArray sample = U16(static_cast<quint16>(static_cast<qint16>(
+            std::lround(amplitude * std::sin(2.0 * std::numbers::pi * frequency *
+                                             static_cast<double>(i) / rate)))));
+        for (int c = 0; c < channels; ++c)
+            pcm += sample;
+    }
+    return pcm;
 }
 
 QByteArray CrashedWav(int rate, int channels, int bits, const QByteArray& data) {

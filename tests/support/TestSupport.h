@@ -8,6 +8,8 @@
 
 #include "app/Prompt.h"
 #include "support/QtPrinters.h"
+#include "time/Clock.h"
+#include "time/DateTime.h"
 
 #include <deque>
 #include <functional>
@@ -42,6 +44,17 @@ private:
     QLocale FPrevious;
 };
 
+// The Russian locale, in which the built-in texts and formats are checked, and a test clock
+// standing at a moment, both for the lifetime of the object.
+class TRussianTestClock {
+public:
+    explicit TRussianTestClock(av::TDateTime moment)
+        : Locale(QLocale(QLocale::Russian, QLocale::Russia)), Clock(moment) {}
+
+    TLocaleGuard Locale;
+    av::TScopedTestClock Clock;
+};
+
 // A temporary folder whose Path() ends with "/".
 class TTempFolder {
 public:
@@ -68,6 +81,17 @@ public:
     std::deque<av::TMsgButton> Answers;
     av::TMsgButton Fallback;
 };
+
+// A value's bytes least significant first, as sound files store them.
+QByteArray U16(quint16 value);
+QByteArray U32(quint32 value);
+QByteArray U64(quint64 value);
+
+// The bytes of a closed PCM WAV: the 44-byte header, then the data.
+QByteArray PcmWav(int rate, int channels, int bits, const QByteArray& data);
+
+// 16-bit samples of a sine, the same on every channel.
+QByteArray SinePcm16(int rate, int channels, double seconds, double frequency, double amplitude);
 
 // The bytes of a PCM WAV as a crash leaves it: the 46-byte header with its sizes never written,
 // then the data.

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "audio/capture/CaptureBackend.h"
+#include "language/Lang.h"
+#include "support/ProgramFolders.h"
 #include "support/TestSupport.h"
 #include "ui/Auravox.h"
-
-#include <QDir>
+#include "ui/language/Language.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +13,21 @@
 
 // A main window whose program and data folders are temporary, so that nothing is written into
 // the user's home.
-class TMainWindowTest : public ::testing::Test {
+class TMainWindowTest : public ::testing::Test, protected avtest::TProgramFolders {
 protected:
     void SetUp() override {
-        QDir().mkpath(FProgram.Path() + QStringLiteral("Ini_Def"));
+        BeforeWindow();
         FWindow = std::make_unique<av::TAuravox>(Sources());
     }
 
-    av::TSettingsSources Sources() const {
-        av::TSettingsSources sources;
-        sources.ExecutablePath = FProgram.Path() + QStringLiteral("auravox");
-        sources.Title = QStringLiteral("Auravox");
-        sources.CommonDataRoot = FData.Path();
-        sources.Wait = [](int) {};
-        return sources;
-    }
+    // What a test puts into the folders before the window is made.
+    virtual void BeforeWindow() {}
 
-    // A second window over the same program and data folders, as after a restart; it loads the
-    // settings.
-    std::unique_ptr<av::TAuravox> Restart() const {
-        auto window = std::make_unique<av::TAuravox>(Sources());
+    // A second window over the same program and data folders, as after a restart (over the
+    // backend, when one is given); it loads the settings.
+    std::unique_ptr<av::TAuravox>
+    Restart(std::unique_ptr<av::TCaptureBackend> backend = nullptr) const {
+        auto window = std::make_unique<av::TAuravox>(Sources(), std::move(backend));
         window->SetExitHandler([](int code) { FAIL() << "the program would end with " << code; });
         window->LoadSettings();
         return window;
@@ -44,7 +41,21 @@ protected:
 
     av::TOptions& Options() const { return FWindow->Options(); }
 
-    avtest::TTempFolder FProgram;
-    avtest::TTempFolder FData;
+    // The window's settings file, written as the operator left it.
+    void WriteSettings(const QByteArray& content) const {
+        ASSERT_TRUE(WriteIni(FWindow->Settings(), QStringLiteral("AuravoxSet.ini"), content));
+    }
+
     std::unique_ptr<av::TAuravox> FWindow;
+};
+
+// A main window whose tests change the language: the built-in texts are back after each test.
+class TLanguageWindowTest : public TMainWindowTest {
+protected:
+    void TearDown() override { ResetLanguage(); }
+
+    static void ResetLanguage() {
+        av::MessageTable().Reset();
+        av::SetCurrentLanguageFile(QString());
+    }
 };

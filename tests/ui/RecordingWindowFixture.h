@@ -1,13 +1,12 @@
 #pragma once
 
 #include "audio/capture/SyntheticCaptureBackend.h"
+#include "support/ProgramFolders.h"
 #include "support/TestSupport.h"
 #include "time/Clock.h"
 #include "ui/Auravox.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,26 +16,18 @@
 
 // A launched main window with the shipped encoder list, a synthetic sine source driven by the
 // test, a test clock at 13.12.2026 09:30:00, the Russian locale and a scripted prompter.
-class TRecordingWindowTest : public ::testing::Test {
+class TRecordingWindowTest : public ::testing::Test,
+                             protected avtest::TProgramFolders,
+                             protected avtest::TRussianTestClock {
 protected:
-    TRecordingWindowTest()
-        : Locale(QLocale(QLocale::Russian, QLocale::Russia)),
-          Clock(av::EncodeDateTime(2026, 12, 13, 9, 30, 0)) {}
+    TRecordingWindowTest() : TRussianTestClock(av::EncodeDateTime(2026, 12, 13, 9, 30, 0)) {}
 
     void SetUp() override {
-        QDir().mkpath(Program.Path() + QStringLiteral("Ini_Def"));
-        QDir().mkpath(Program.Path() + QStringLiteral("Encoders"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(AURAVOX_TEST_RESOURCES "/Encoders/Encoders.ini"),
-                                Program.Path() + QStringLiteral("Encoders/Encoders.ini")));
-        av::TSettingsSources sources;
-        sources.ExecutablePath = Program.Path() + QStringLiteral("auravox");
-        sources.Title = QStringLiteral("Auravox");
-        sources.CommonDataRoot = Data.Path();
-        sources.Wait = [](int) {};
+        ASSERT_TRUE(AddShippedEncoders());
         auto backend = std::make_unique<av::TSyntheticCaptureBackend>();
         backend->SetSine(440, 0.5);
         Backend = backend.get();
-        Window = std::make_unique<av::TAuravox>(sources, std::move(backend));
+        Window = std::make_unique<av::TAuravox>(Sources(), std::move(backend));
         // The tests poll the capture by hand on the main thread; the timer's own deliveries go
         // there too, so every chunk arrives in one order.
         Window->Recorder().Capture().Timer().SetSynchronized(true);
@@ -61,10 +52,6 @@ protected:
         }
     }
 
-    avtest::TTempFolder Program;
-    avtest::TTempFolder Data;
-    avtest::TLocaleGuard Locale;
-    av::TScopedTestClock Clock;
     av::TSyntheticCaptureBackend* Backend = nullptr;
     std::unique_ptr<av::TAuravox> Window;
 };

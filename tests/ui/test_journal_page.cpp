@@ -406,7 +406,7 @@ TEST_F(JournalPageTest, LoadJournalPicksUpTheRecordsOfEveryDay) {
     EXPECT_EQ((*FJournalList).Count(), 0);
     FPage->RefreshJournal();
     EXPECT_EQ(FileView()->topLevelItemCount(), 0);
-    EXPECT_TRUE(QDir(FData.Path()).exists());
+    EXPECT_TRUE(QDir(Data.Path()).exists());
 }
 
 TEST_F(JournalPageTest, EnterAndDoubleClickAskThePlayer) {

@@ -36,22 +36,16 @@ const QByteArray English = "[Language]\r\n"
                            "FileNotFound=File not found: ## %s.\r\n"
                            "BrandNewKey=new\r\n";
 
-class LanguageTest : public TMainWindowTest {
+class LanguageTest : public TLanguageWindowTest {
 protected:
     void SetUp() override {
-        FProgram.Write(QStringLiteral("Language/Auravox_1_Unnamed.lng"),
-                       "[Messages]\r\nNoSignal=unnamed\r\n");
-        FProgram.Write(QStringLiteral("Language/Auravox_2_English.lng"), English);
-        FProgram.Write(QStringLiteral("Language/Other_German.lng"),
-                       "[Language]\r\nLanguage=Deutsch\r\n");
-        BeforeWindow();
-        TMainWindowTest::SetUp();
+        Program.Write(QStringLiteral("Language/Auravox_1_Unnamed.lng"),
+                      "[Messages]\r\nNoSignal=unnamed\r\n");
+        Program.Write(QStringLiteral("Language/Auravox_2_English.lng"), English);
+        Program.Write(QStringLiteral("Language/Other_German.lng"),
+                      "[Language]\r\nLanguage=Deutsch\r\n");
+        TLanguageWindowTest::SetUp();
     }
-    void TearDown() override {
-        MessageTable().Reset();
-        SetCurrentLanguageFile(QString());
-    }
-    virtual void BeforeWindow() {}
 
     QList<QAction*> LanguageEntries() const {
         QList<QAction*> entries;
@@ -109,7 +103,7 @@ TEST_F(LanguageTest, TheMenuOffersNamedFilesAndAChoiceTranslatesWindowsAndMessag
     FWindow->SaveSettings();
     const TIniFile32 stored(FWindow->Settings().SettingsFile, false);
     EXPECT_EQ(stored.ReadString(QStringLiteral("Language"), QStringLiteral("Language"), {}),
-              FProgram.Path() + QStringLiteral("Language/Auravox_2_English.lng"));
+              Program.Path() + QStringLiteral("Language/Auravox_2_English.lng"));
 }
 
 namespace {
@@ -118,8 +112,8 @@ namespace {
 class StoredLanguageTest : public LanguageTest {
 protected:
     void BeforeWindow() override {
-        FData.Write(QStringLiteral("Tessaro/Auravox/Data/Ini/AuravoxSet.ini"),
-                    "[Language]\r\nLanguage=Language/Auravox_2_English.lng\r\n");
+        Data.Write(QStringLiteral("Tessaro/Auravox/Data/Ini/AuravoxSet.ini"),
+                   "[Language]\r\nLanguage=Language/Auravox_2_English.lng\r\n");
     }
 };
 

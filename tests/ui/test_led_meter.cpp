@@ -1,4 +1,6 @@
 // The level meter: setter rules, segment colours, the painted image, resize rule, popup menu.
+#include "PaintCounter.h"
+
 #include "options/Options.h"
 #include "ui/options/OptionBinder.h"
 #include "ui/widgets/LedMeter.h"
@@ -296,15 +298,6 @@ TEST(LedMeter, StyleTurnsAMeterThatLiesAcross) {
 }
 
 TEST(LedMeter, LevelsRepaintOnlyWithAutoRedrawVolume) {
-    // Counts the paint events a change causes on a shown meter.
-    struct TPaintCounter : QObject {
-        int Paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint)
-                ++Paints;
-            return false;
-        }
-    };
     struct TCase {
         const char* Name;
         bool AutoRedraw;
@@ -321,11 +314,8 @@ TEST(LedMeter, LevelsRepaintOnlyWithAutoRedrawVolume) {
     for (const TCase& c : cases) {
         TLedMeter led;
         led.SetAutoRedrawVolume(c.AutoRedraw);
-        led.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&led));
-        QCoreApplication::processEvents();
-        TPaintCounter counter;
-        led.installEventFilter(&counter);
+        ASSERT_TRUE(avtest::ShowSettled(led));
+        avtest::TPaintCounter counter(led);
         c.Change(led);
         QCoreApplication::processEvents();
         EXPECT_EQ(counter.Paints > 0, c.Painted) << c.Name;
@@ -495,6 +485,18 @@ int VerticalBarWidth(const TLedMeter& led) {
     return (led.width() - column) / 2;
 }
 
+// The meter both painting tests show (left bar at -20 dB, right bar at -6 dB over 64 segments):
+// which segments of each bar are lit.
+struct TBarSegment {
+    bool Right;
+    int Segment;
+    bool Lit;
+};
+const TBarSegment BarSegments[] = {
+    {false, -64, true}, {false, -31, true}, {false, -30, false}, {false, -1, false},
+    {true, -64, true},  {true, -10, true},  {true, -9, false},   {true, -1, false},
+};
+
 } // namespace
 
 TEST(LedMeterPainting, HorizontalBarsLightUpToTheirLevels) {
@@ -504,16 +506,7 @@ TEST(LedMeterPainting, HorizontalBarsLightUpToTheirLevels) {
     const int h = HorizontalBarHeight(m.Led);
     ASSERT_GT(h, 4);
     const double s = 646.0 / 64;
-    struct TCase {
-        bool Right;
-        int Segment;
-        bool Lit;
-    };
-    const TCase cases[] = {
-        {false, -64, true}, {false, -31, true}, {false, -30, false}, {false, -1, false},
-        {true, -64, true},  {true, -10, true},  {true, -9, false},   {true, -1, false},
-    };
-    for (const TCase& c : cases) {
+    for (const TBarSegment& c : BarSegments) {
         const int x1 = Nearest((c.Segment + 64) * s);
         const int x2 = Nearest((c.Segment + 65) * s);
         const int y = c.Right ? 37 - h / 2 - 1 : h / 2;
@@ -587,16 +580,7 @@ TEST(LedMeterPainting, VerticalBarsStackUpFromTheBottom) {
     const int w = VerticalBarWidth(m.Led);
     ASSERT_GT(w, 4);
     const double s = 645.0 / 64;
-    struct TCase {
-        bool Right;
-        int Segment;
-        bool Lit;
-    };
-    const TCase cases[] = {
-        {false, -64, true}, {false, -31, true}, {false, -30, false}, {false, -1, false},
-        {true, -64, true},  {true, -10, true},  {true, -9, false},   {true, -1, false},
-    };
-    for (const TCase& c : cases) {
+    for (const TBarSegment& c : BarSegments) {
         const int top = 646 - Nearest((c.Segment + 65) * s);
         const int bottom = 646 - Nearest((c.Segment + 64) * s);
         const int x = c.Right ? 80 - w / 2 : w / 2;

@@ -27,11 +27,6 @@ protected:
     // The window closes the port through the memory driver: it goes before the ports do.
     void TearDown() override { FWindow.reset(); }
 
-    void WriteSettings(const QByteArray& content) {
-        QFile file(FWindow->Settings().SettingsFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
     void Restore(bool ticked) {
         WriteSettings(QByteArray("[Auravox]\r\nNoSignalLPT_Checked=") +
                       (ticked ? "True" : "False") +

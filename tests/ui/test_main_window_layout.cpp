@@ -526,7 +526,7 @@ TEST_F(TMainWindowTest, FolderFieldsShowTheSettingsFolders) {
     EXPECT_EQ(Find<TDirectoryEdit>(QStringLiteral("TmpDirEdit"))->Text(),
               FWindow->Settings().RecordTempFolder());
     EXPECT_EQ(Options().DirEdit_Text(), FWindow->Settings().StorageFolder());
-    EXPECT_TRUE(FWindow->Settings().StorageFolder().startsWith(FData.Path()));
+    EXPECT_TRUE(FWindow->Settings().StorageFolder().startsWith(Data.Path()));
 }
 
 TEST_F(TMainWindowTest, CheckBoxAndOptionFollowEachOther) {

@@ -14,20 +14,13 @@ using namespace av;
 
 namespace {
 
-class PersistedOptionsTest : public TMainWindowTest {
-protected:
-    void WriteSettings(const QByteArray& content) {
-        QFile file(FWindow->Settings().SettingsFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-};
+class PersistedOptionsTest : public TMainWindowTest {};
 
 } // namespace
 
 TEST_F(PersistedOptionsTest, EveryOptionSurvivesSaveAndLoad) {
-    const QString storage = FData.Path() + QStringLiteral("Archive/");
-    const QString recording = FData.Path() + QStringLiteral("Rec/");
+    const QString storage = Data.Path() + QStringLiteral("Archive/");
+    const QString recording = Data.Path() + QStringLiteral("Rec/");
     const QList<std::pair<const char*, QVariant>> values = {
         {"PageControl_ActivePage", QStringLiteral("SheetSettings")},
         {"DaysCount_Value", 45},
@@ -167,12 +160,8 @@ TEST_F(PersistedOptionsTest, CaptureDeviceFollowsItsStoredName) {
         QList<TDSDevice> devices;
         for (const QString& name : names)
             devices.append(TDSDevice{name, name.toLower()});
-        auto window = std::make_unique<TAuravox>(
-            Sources(), std::make_unique<TSyntheticCaptureBackend>(
-                           TSyntheticCaptureBackend::TPace::Manual, devices));
-        window->SetExitHandler([](int code) { FAIL() << "the program would end with " << code; });
-        window->LoadSettings();
-        return window;
+        return Restart(std::make_unique<TSyntheticCaptureBackend>(
+            TSyntheticCaptureBackend::TPace::Manual, devices));
     };
     const auto box = [](TAuravox& window) {
         return window.findChild<QComboBox*>(QStringLiteral("DevList"));

@@ -4,6 +4,7 @@
 #include "language/Lang.h"
 #include "schedule/BlockFile.h"
 #include "schedule/BlockView.h"
+#include "support/Blocks.h"
 #include "time/Clock.h"
 #include "time/LocaleFormat.h"
 #include "time/TimeFunctions.h"
@@ -31,6 +32,7 @@
 #include <functional>
 
 using namespace av;
+using avtest::Block;
 
 namespace {
 
@@ -49,17 +51,6 @@ QStringList ViewTexts(const QListWidget* view) {
     for (int i = 0; i < view->count(); ++i)
         texts.append(view->item(i)->text());
     return texts;
-}
-
-TLogBlock Block(const char* name, TDateTime start, int day, TDateTime duration,
-                TDateTime date = 0) {
-    TLogBlock block;
-    block.Name = QString::fromUtf8(name);
-    block.StartTime = start;
-    block.StartDay = day;
-    block.StartDate = date;
-    block.Duration = duration;
-    return block;
 }
 
 // A main window with the schedule controllers: the window's own when it has them, otherwise
@@ -321,7 +312,7 @@ TEST_F(TScheduleUiTest, AddButtonTakesTheFirstPressedDayOrTheFilterDate) {
 }
 
 TEST_F(TScheduleUiTest, ADuplicateIsRefusedAndTheFormReopensWithTheEnteredValues) {
-    Seed({Block("Утро", EncodeTime(9, 0, 0), 0, EncodeTime(1, 0, 0))});
+    Seed({Block({.Name = "Утро", .Start = EncodeTime(9, 0, 0), .Duration = EncodeTime(1, 0, 0)})});
     NextEdit([](TLogBlock& b) {
         b.Name = QStringLiteral("Другой");
         b.StartTime = EncodeTime(9, 0, 0);
@@ -353,8 +344,8 @@ TEST_F(TScheduleUiTest, ADuplicateIsRefusedAndTheFormReopensWithTheEnteredValues
 }
 
 TEST_F(TScheduleUiTest, EditingChangesTheSelectedBlockExceptIntoADuplicate) {
-    Seed({Block("A", EncodeTime(9, 0, 0), 0, EncodeTime(1, 0, 0)),
-          Block("B", EncodeTime(10, 0, 0), 0, EncodeTime(1, 0, 0))});
+    Seed({Block({.Name = "A", .Start = EncodeTime(9, 0, 0), .Duration = EncodeTime(1, 0, 0)}),
+          Block({.Name = "B", .Start = EncodeTime(10, 0, 0), .Duration = EncodeTime(1, 0, 0)})});
     const TLogBlock* b = FBlocks->Blocks()[1].get();
     QSignalSpy changed(FBlocks, &TBlockPageController::BlocksChanged);
 
@@ -397,9 +388,9 @@ TEST_F(TScheduleUiTest, EditingChangesTheSelectedBlockExceptIntoADuplicate) {
 }
 
 TEST_F(TScheduleUiTest, DeletingAsksFirstAndRemovesTheSelectedBlocks) {
-    Seed({Block("A", EncodeTime(9, 0, 0), 0, EncodeTime(1, 0, 0)),
-          Block("B", EncodeTime(10, 0, 0), 0, EncodeTime(1, 0, 0)),
-          Block("C", EncodeTime(11, 0, 0), 0, EncodeTime(1, 0, 0))});
+    Seed({Block({.Name = "A", .Start = EncodeTime(9, 0, 0), .Duration = EncodeTime(1, 0, 0)}),
+          Block({.Name = "B", .Start = EncodeTime(10, 0, 0), .Duration = EncodeTime(1, 0, 0)}),
+          Block({.Name = "C", .Start = EncodeTime(11, 0, 0), .Duration = EncodeTime(1, 0, 0)})});
     QSignalSpy changed(FBlocks, &TBlockPageController::BlocksChanged);
     SelectRows({0, 2});
     FPrompter->Answers = {TMsgButton::No};
@@ -422,18 +413,28 @@ TEST_F(TScheduleUiTest, DeletingAsksFirstAndRemovesTheSelectedBlocks) {
     EXPECT_EQ(FBlocks->Blocks().Count(), 1);
     QTest::keyClick(BlockView(), Qt::Key_Minus, Qt::KeypadModifier);
     EXPECT_EQ(FBlocks->Blocks().Count(), 0);
-    Seed({Block("D", EncodeTime(9, 0, 0), 0, EncodeTime(1, 0, 0))});
+    Seed({Block({.Name = "D", .Start = EncodeTime(9, 0, 0), .Duration = EncodeTime(1, 0, 0)})});
     SelectRows({0});
     QTest::keyClick(BlockView(), Qt::Key_Delete);
     EXPECT_EQ(FBlocks->Blocks().Count(), 0);
 }
 
 TEST_F(TScheduleUiTest, DayButtonsAndDateModeChooseTheShownBlocks) {
-    Seed({Block("every day", EncodeTime(9, 0, 0), 0, EncodeTime(1, 0, 0)),
-          Block("monday", EncodeTime(10, 0, 0), 1, EncodeTime(1, 0, 0)),
-          Block("wednesday", EncodeTime(11, 0, 0), 3, EncodeTime(1, 0, 0)),
-          Block("christmas", EncodeTime(12, 0, 0), 1, EncodeTime(1, 0, 0),
-                EncodeDate(2017, 12, 25))});
+    Seed({Block(
+              {.Name = "every day", .Start = EncodeTime(9, 0, 0), .Duration = EncodeTime(1, 0, 0)}),
+          Block({.Name = "monday",
+                 .Start = EncodeTime(10, 0, 0),
+                 .Duration = EncodeTime(1, 0, 0),
+                 .Day = 1}),
+          Block({.Name = "wednesday",
+                 .Start = EncodeTime(11, 0, 0),
+                 .Duration = EncodeTime(1, 0, 0),
+                 .Day = 3}),
+          Block({.Name = "christmas",
+                 .Start = EncodeTime(12, 0, 0),
+                 .Duration = EncodeTime(1, 0, 0),
+                 .Day = 1,
+                 .Date = EncodeDate(2017, 12, 25)})});
     EXPECT_EQ(ShownNames().size(), 4) << "every day button is down by default";
 
     // Several days at once.
@@ -466,7 +467,8 @@ TEST_F(TScheduleUiTest, DayButtonsAndDateModeChooseTheShownBlocks) {
 }
 
 TEST_F(TScheduleUiTest, TheFilterWaitsWhileTheViewsAreInactive) {
-    Seed({Block("every day", EncodeTime(9, 0, 0), 0, EncodeTime(1, 0, 0))});
+    Seed({Block(
+        {.Name = "every day", .Start = EncodeTime(9, 0, 0), .Duration = EncodeTime(1, 0, 0)})});
     bool active = false;
     FBlocks->SetViewsActive([&active] { return active; });
     Click("Button_Day0");
@@ -477,12 +479,19 @@ TEST_F(TScheduleUiTest, TheFilterWaitsWhileTheViewsAreInactive) {
 }
 
 TEST_F(TScheduleUiTest, ViewShowsTextsColoursAndImagesOfEachBlock) {
-    TLogBlock dated =
-        Block("Ёлка", EncodeTime(23, 30, 0), 1, EncodeTime(2, 0, 0), EncodeDate(2017, 12, 25));
+    TLogBlock dated = Block({.Name = "Ёлка",
+                             .Start = EncodeTime(23, 30, 0),
+                             .Duration = EncodeTime(2, 0, 0),
+                             .Day = 1,
+                             .Date = EncodeDate(2017, 12, 25)});
     dated.AutoDelete = true;
-    TLogBlock inactive = Block("Пауза", EncodeTime(6, 5, 4), 7, EncodeTime(0, 15, 0));
+    TLogBlock inactive = Block({.Name = "Пауза",
+                                .Start = EncodeTime(6, 5, 4),
+                                .Duration = EncodeTime(0, 15, 0),
+                                .Day = 7});
     inactive.Active = false;
-    Seed({dated, inactive, Block("", EncodeTime(7, 0, 0), 0, EncodeTime(0, 0, 30))});
+    Seed({dated, inactive,
+          Block({.Name = "", .Start = EncodeTime(7, 0, 0), .Duration = EncodeTime(0, 0, 30)})});
     QTreeWidget* view = BlockView();
     ASSERT_EQ(view->topLevelItemCount(), 3);
     const QStringList expected[] = {
@@ -519,10 +528,11 @@ TEST_F(TScheduleUiTest, ViewShowsTextsColoursAndImagesOfEachBlock) {
 }
 
 TEST_F(TScheduleUiTest, TogglesFollowTheFirstSelectedBlock) {
-    TLogBlock off = Block("B", EncodeTime(10, 0, 0), 0, EncodeTime(1, 0, 0));
+    TLogBlock off =
+        Block({.Name = "B", .Start = EncodeTime(10, 0, 0), .Duration = EncodeTime(1, 0, 0)});
     off.Active = false;
-    Seed({Block("A", EncodeTime(9, 0, 0), 0, EncodeTime(1, 0, 0)), off,
-          Block("C", EncodeTime(11, 0, 0), 0, EncodeTime(1, 0, 0))});
+    Seed({Block({.Name = "A", .Start = EncodeTime(9, 0, 0), .Duration = EncodeTime(1, 0, 0)}), off,
+          Block({.Name = "C", .Start = EncodeTime(11, 0, 0), .Duration = EncodeTime(1, 0, 0)})});
     QSignalSpy changed(FBlocks, &TBlockPageController::BlocksChanged);
     const auto active = [this] {
         QList<bool> values;
@@ -558,8 +568,8 @@ TEST_F(TScheduleUiTest, TogglesFollowTheFirstSelectedBlock) {
 }
 
 TEST_F(TScheduleUiTest, ARecordedAutoDeleteBlockIsRemovedOnce) {
-    Seed({Block("A", EncodeTime(9, 0, 0), 0, EncodeTime(1, 0, 0)),
-          Block("B", EncodeTime(10, 0, 0), 0, EncodeTime(1, 0, 0))});
+    Seed({Block({.Name = "A", .Start = EncodeTime(9, 0, 0), .Duration = EncodeTime(1, 0, 0)}),
+          Block({.Name = "B", .Start = EncodeTime(10, 0, 0), .Duration = EncodeTime(1, 0, 0)})});
     const TLogBlockPtr kept = FBlocks->SharedBlock(FBlocks->Blocks()[0].get());
     QSignalSpy changed(FBlocks, &TBlockPageController::BlocksChanged);
     EXPECT_TRUE(FBlocks->RemoveBlock(kept.get()));
@@ -653,7 +663,11 @@ TEST(LogBlockForm, ShowsAndWritesTheDayChoice) {
     for (const TCase& c : shown) {
         SCOPED_TRACE(c.Name);
         TLogBlockForm form(prompter);
-        TLogBlock block = Block("x", EncodeTime(9, 0, 0), c.Day, EncodeTime(1, 0, 0), c.Date);
+        TLogBlock block = Block({.Name = "x",
+                                 .Start = EncodeTime(9, 0, 0),
+                                 .Duration = EncodeTime(1, 0, 0),
+                                 .Day = c.Day,
+                                 .Date = c.Date});
         form.ShowBlock(block);
         EXPECT_EQ(form.DayCombo()->currentIndex(), c.Entry);
         EXPECT_EQ(!form.DateEdit()->isHidden(), c.DateShown);

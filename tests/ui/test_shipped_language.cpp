@@ -210,20 +210,13 @@ struct TCaptionCollector {
 const QStringList NameLists = {QStringLiteral("DevList"), QStringLiteral("Combo_PlayDevice"),
                                QStringLiteral("EncoderBox"), QStringLiteral("FormatBox")};
 
-class ShippedLanguageTest : public TMainWindowTest {
+class ShippedLanguageTest : public TLanguageWindowTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(QFileInfo(ShippedFile()).isFile()) << ShippedFile().toStdString();
-        MessageTable().Reset();
-        SetCurrentLanguageFile(QString());
-        BeforeWindow();
-        TMainWindowTest::SetUp();
+        ResetLanguage();
+        TLanguageWindowTest::SetUp();
     }
-    void TearDown() override {
-        MessageTable().Reset();
-        SetCurrentLanguageFile(QString());
-    }
-    virtual void BeforeWindow() {}
 };
 
 } // namespace
@@ -302,7 +295,7 @@ protected:
     void BeforeWindow() override {
         QFile shipped(ShippedFile());
         ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-        FProgram.Write(QStringLiteral("Language/Auravox_English.lng"), shipped.readAll());
+        Program.Write(QStringLiteral("Language/Auravox_English.lng"), shipped.readAll());
     }
 
     void ChooseEnglish() {

@@ -1,5 +1,7 @@
 // The position gauge: defaults, setter rules, the repaint timer, seeking by click, the marker
 // under the mouse and the painted image (played part, grid, marker, text).
+#include "PaintCounter.h"
+
 #include "ui/widgets/SPGauge.h"
 
 #include <QApplication>
@@ -115,16 +117,6 @@ void MoveMouse(QWidget& widget, QPoint pos) {
                      Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &move);
 }
-
-// Counts the paint events a gauge receives.
-struct TPaintCounter : QObject {
-    int Paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
-        return false;
-    }
-};
 
 } // namespace
 
@@ -258,11 +250,8 @@ TEST(SPGauge, PositionSettersLeaveRepaintingToOthers) {
     for (const TCase& c : cases) {
         TSPGauge gauge;
         gauge.SetPosMax(100);
-        gauge.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&gauge));
-        QCoreApplication::processEvents();
-        TPaintCounter counter;
-        gauge.installEventFilter(&counter);
+        ASSERT_TRUE(avtest::ShowSettled(gauge));
+        avtest::TPaintCounter counter(gauge);
         c.Change(gauge);
         QCoreApplication::processEvents();
         EXPECT_EQ(counter.Paints > 0, c.Painted) << c.Name;
@@ -298,8 +287,7 @@ TEST(SPGauge, AutoUpdateTickRepaintsAndRereadsTheInterval) {
     auto* timer = gauge.findChild<QTimer*>();
     ASSERT_NE(timer, nullptr);
     QCoreApplication::processEvents();
-    TPaintCounter counter;
-    gauge.installEventFilter(&counter);
+    avtest::TPaintCounter counter(gauge);
     // Nothing else asks for a paint, so paints now come from the timer.
     gauge.SetUpdateInterval(30);
     EXPECT_TRUE(QTest::qWaitFor([&] { return timer->interval() == 30; }, 10000));
