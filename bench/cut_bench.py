@@ -5,12 +5,13 @@ Every frame of the recorded sound carries its own count (bench/cut_counter.cpp).
 says when pieces of the sink's monitor arrived at a low-latency reader. A file boundary is the
 count of the new file's first frame; its moment is taken from the log.
 
-Offset of a cut = the moment the reader received the new file's first frame (frame boundary
+Offset of a cut = the moment the reader received the new file's first frame (the frame boundary
 before it) minus the minute it belongs to. The reader's arrival line is the earliest arrival
-within WINDOW_S seconds (the least-delayed piece), so it holds the reader's own least delay from
-the server: a constant bias of a few ms, the same for every cut and both recorders. The recorder
-itself places the cut at its estimate of the capture moment on the same monitor, so its offset is
-the difference of the two latencies, and its spread shows the cut's own precision.
+within WINDOW_S seconds around that frame (the least-delayed piece), so what it adds is constant
+over the run: its least delay from the server, less the null sink's lead (the sink renders, and
+its monitor delivers, a few ms before a frame's nominal play time). Both recorders read the same
+monitor, so the offset is the difference of their latency and the reader's: a few ms of bias,
+the same for every cut; the spread of one recorder's offsets is its cuts' own precision.
 
     cut_bench.py --log WATCH_LOG --program DIR --ffmpeg DIR [--cpu-per-hour X] [--cpu-limit Y]
                  [--boundaries N]
@@ -248,10 +249,10 @@ def main():
         print("ffmpeg   wrote no file")
     print(
         f"reader: {len(line.counts)} pieces, typical arrival {line.jitter_ms():.2f} ms after the"
-        f" earliest line,"
-        f" jumps on the air {max(0, len(line.jumps) - 1)}"
+        f" earliest line; on the air: {line.silent} silent frames (player underruns),"
+        f" {len(line.jumps)} jumps"
     )
-    for jump in line.jumps[1:6]:
+    for jump in line.jumps[:5]:
         print(f"  {jump}")
 
     goals = [
