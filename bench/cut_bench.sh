@@ -7,10 +7,15 @@
 # through that log and prints each cut's offset from the minute, frames per file and frames lost
 # or doubled, then the program's goals (and its CPU seconds per recorded hour).
 #
-#   bench/cut_bench.sh [MINUTES] [--keep]
+#   bench/cut_bench.sh [MINUTES] [--reader-ms=MS] [--keep]
 #
 # MINUTES is the number of minute boundaries to record (default 5, at least 2); the run takes
-# about one minute more. --keep leaves the work folder (records, logs) in place.
+# about one minute more. --reader-ms sets the reader's piece (default 5). A source hands its sound
+# to every stream in the pieces its quickest reader asks for (ffmpeg asks for the same), so a 5 ms
+# reader wakes the program
+# four times as often as its own 20 ms pieces would, and costs it CPU: compare the CPU figure with
+# bench/headless_bench.sh only at --reader-ms=20. --keep leaves the work folder (records, logs)
+# in place.
 # BUILD_DIR picks the build (default: build/ beside this folder); it needs the targets auravoxd
 # and cut_counter. Exit status: 0 when every goal was met, 1 when one was missed, 2 when
 # something did not run.
@@ -19,12 +24,14 @@ set -euo pipefail
 ROOT_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT_DIR/build}"
 MINUTES=5
+READER_MS=5
 KEEP=0
 for arg in "$@"; do
     case "$arg" in
     --keep) KEEP=1 ;;
+    --reader-ms=[1-9] | --reader-ms=[1-9][0-9]) READER_MS="${arg#--reader-ms=}" ;;
     '' | *[!0-9]*)
-        echo "usage: $0 [MINUTES] [--keep]" >&2
+        echo "usage: $0 [MINUTES] [--reader-ms=MS] [--keep]" >&2
         exit 2
         ;;
     *) MINUTES="$arg" ;;
@@ -93,7 +100,7 @@ if [ "$SECOND" -gt $((60 - LEAD_SECONDS - 5)) ]; then
     sleep $((61 - SECOND))
 fi
 
-echo "Cut benchmark: $MINUTES minute boundaries, 48000 Hz stereo 16-bit WAV"
+echo "Cut benchmark: $MINUTES minute boundaries, 48000 Hz stereo 16-bit WAV, reader pieces $READER_MS ms"
 echo "Build: $BUILD_DIR"
 start_private_pulseaudio >/dev/null || fail "the private PulseAudio did not start"
 MONITOR=aircheck.monitor
@@ -108,7 +115,7 @@ if chrt -f 10 true 2>/dev/null; then
 fi
 "${RT[@]}" "$COUNTER" play aircheck 2>"$WORK/play.err" &
 PIDS+=($!)
-"${RT[@]}" "$COUNTER" watch "$MONITOR" "$WORK/watch.log" 2>"$WORK/watch.err" &
+"${RT[@]}" "$COUNTER" watch "$MONITOR" "$WORK/watch.log" "$READER_MS" 2>"$WORK/watch.err" &
 WATCH_PID=$!
 PIDS+=("$WATCH_PID")
 sleep 1
@@ -124,8 +131,9 @@ START="$(now)"
 PROGRAM_PID=$!
 PIDS+=("$PROGRAM_PID")
 
+# ffmpeg asks for the reader's pieces too, so that it does not quicken the source either.
 ffmpeg -nostdin -hide_banner -loglevel warning -f pulse -sample_rate 48000 -channels 2 \
-    -fragment_size 960 -i "$MONITOR" -c:a pcm_s16le -f segment -segment_time 60 \
+    -fragment_size "$((READER_MS * 192))" -i "$MONITOR" -c:a pcm_s16le -f segment -segment_time 60 \
     -segment_atclocktime 1 -strftime 1 "$WORK/ffmpeg/%H%M%S.wav" 2>"$WORK/ffmpeg.err" &
 FFMPEG_PID=$!
 PIDS+=("$FFMPEG_PID")

@@ -3,7 +3,8 @@
 // bits, right the high), so the bytes of a frame read as one little-endian 32-bit number.
 //
 //   cut_counter play DEVICE [FIRST]    plays frames FIRST, FIRST+1, ... into the sink DEVICE
-//   cut_counter watch SOURCE LOG       reads SOURCE in 5 ms pieces and logs when each arrived
+//   cut_counter watch SOURCE LOG [MS]  reads SOURCE in MS pieces (default 5) and logs when each
+//                                      arrived
 //
 // "play" may buffer as much as it likes: the moment a frame is on the air is what the sink's
 // monitor shows, not when it was written. FIRST defaults to 2^24, so no counter frame looks like
@@ -31,7 +32,7 @@ namespace {
 
 constexpr std::uint32_t Rate = 48000;
 constexpr std::size_t FrameBytes = 4;
-constexpr std::uint32_t PieceFrames = Rate / 200; // 5 ms
+constexpr std::uint32_t WriteFrames = Rate / 100; // 10 ms
 
 volatile std::sig_atomic_t StopRequested = 0;
 
@@ -76,7 +77,7 @@ int Play(const char* device, std::uint32_t first) {
         std::fprintf(stderr, "cut_counter play: %s\n", pa_strerror(error));
         return 1;
     }
-    std::vector<unsigned char> piece(PieceFrames * 2 * FrameBytes);
+    std::vector<unsigned char> piece(WriteFrames * FrameBytes);
     std::uint32_t count = first;
     while (!StopRequested) {
         for (std::size_t i = 0; i < piece.size(); i += FrameBytes)
@@ -91,7 +92,7 @@ int Play(const char* device, std::uint32_t first) {
     return 0;
 }
 
-int Watch(const char* source, const char* logPath) {
+int Watch(const char* source, const char* logPath, std::uint32_t pieceMs) {
     std::FILE* log = std::fopen(logPath, "w");
     if (log == nullptr) {
         std::perror(logPath);
@@ -100,7 +101,7 @@ int Watch(const char* source, const char* logPath) {
     const pa_sample_spec spec = Spec();
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.fragsize = PieceFrames * FrameBytes;
+    attr.fragsize = Rate / 1000 * pieceMs * FrameBytes;
     int error = 0;
     pa_simple* stream = pa_simple_new(nullptr, "cut_counter", PA_STREAM_RECORD, source, "watch",
                                       &spec, nullptr, &attr, &error);
@@ -109,7 +110,7 @@ int Watch(const char* source, const char* logPath) {
         std::fclose(log);
         return 1;
     }
-    std::vector<unsigned char> piece(PieceFrames * FrameBytes);
+    std::vector<unsigned char> piece(attr.fragsize);
     std::uint32_t expected = 0;
     bool started = false;
     unsigned silent = 0;
@@ -171,8 +172,10 @@ int main(int argc, char** argv) {
         return Play(argv[2], argc == 4
                                  ? static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10))
                                  : 1U << 24);
-    if (mode == "watch" && argc == 4)
-        return Watch(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: cut_counter play DEVICE [FIRST] | watch SOURCE LOG\n");
+    const std::uint32_t pieceMs =
+        argc == 5 ? static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 5;
+    if (mode == "watch" && (argc == 4 || argc == 5) && pieceMs >= 1 && pieceMs <= 100)
+        return Watch(argv[2], argv[3], pieceMs);
+    std::fprintf(stderr, "usage: cut_counter play DEVICE [FIRST] | watch SOURCE LOG [MS]\n");
     return 2;
 }
