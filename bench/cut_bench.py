@@ -156,7 +156,7 @@ def recordings(folder):
     found = []
     for path in paths:
         rec = Recording(path)
-        if rec.frames:
+        if rec.first is not None:  # not empty, not only silence
             found.append(rec)
     return sorted(found, key=lambda r: r.first)
 

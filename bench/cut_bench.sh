@@ -2,7 +2,7 @@
 # Where the scheduled minute cuts fall: the headless program (48 kHz stereo 16-bit WAV,
 # continuous, 1-minute files, MP3 off) and ffmpeg's segment muxer (cut at the clock's minute)
 # record the same private PulseAudio monitor, into which cut_counter plays a counter signal
-# (every frame its own number). A second cut_counter reads the monitor in 5 ms pieces and logs
+# (every frame its own number). A second cut_counter reads the monitor in small pieces and logs
 # when each count arrived; cut_bench.py maps the first frame of every new file to the wall clock
 # through that log and prints each cut's offset from the minute, frames per file and frames lost
 # or doubled, then the program's goals (and its CPU seconds per recorded hour).
@@ -10,12 +10,11 @@
 #   bench/cut_bench.sh [MINUTES] [--reader-ms=MS] [--keep]
 #
 # MINUTES is the number of minute boundaries to record (default 5, at least 2); the run takes
-# about one minute more. --reader-ms sets the reader's piece (default 5). A source hands its sound
-# to every stream in the pieces its quickest reader asks for (ffmpeg asks for the same), so a 5 ms
-# reader wakes the program
-# four times as often as its own 20 ms pieces would, and costs it CPU: compare the CPU figure with
-# bench/headless_bench.sh only at --reader-ms=20. --keep leaves the work folder (records, logs)
-# in place.
+# about one minute more. --reader-ms sets the reader's pieces (default 20, as the program's own).
+# A source hands its sound to every stream in the pieces its quickest reader asks for (ffmpeg is
+# given the same), so 5 ms pieces wake the program four times as often and cost it about 40 %
+# more CPU: its CPU figure then does not compare with bench/headless_bench.sh's. --keep leaves
+# the work folder (records, logs) in place.
 # BUILD_DIR picks the build (default: build/ beside this folder); it needs the targets auravoxd
 # and cut_counter. Exit status: 0 when every goal was met, 1 when one was missed, 2 when
 # something did not run.
@@ -24,7 +23,7 @@ set -euo pipefail
 ROOT_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT_DIR/build}"
 MINUTES=5
-READER_MS=5
+READER_MS=20
 KEEP=0
 for arg in "$@"; do
     case "$arg" in
