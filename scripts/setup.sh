@@ -17,6 +17,7 @@ PACKAGES=(
     pulseaudio pulseaudio-utils          # private sound server for the tests
     lame ffmpeg                          # external encoders
     sox                                  # test signals
+    python3                              # analysis of bench/cut_bench.sh
     xvfb xauth imagemagick               # screenshots of the real window
     fonts-dejavu-core                    # a font with Cyrillic letters
     systemd                              # systemd-analyze checks the service units
