@@ -59,38 +59,12 @@ if [ ! -x "$AURAVOXD" ] || [ ! -x "$COUNTER" ]; then
     fail "auravoxd or cut_counter is not built (cmake --build build --target auravoxd cut_counter)"
 fi
 
-WORK="$(mktemp -d /tmp/auravox-cutbench.XXXXXX)"
-PIDS=()
-# shellcheck source-path=SCRIPTDIR source=../scripts/pulse.sh
-source "$ROOT_DIR/scripts/pulse.sh"
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
+source "$ROOT_DIR/bench/bench_common.sh"
+bench_begin cutbench
 
-cleanup() {
-    local pid
-    for pid in "${PIDS[@]}"; do
-        kill -TERM "$pid" 2>/dev/null || true
-    done
-    for pid in "${PIDS[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    stop_private_pulseaudio
-    if [ "$KEEP" = 1 ]; then
-        echo "Work folder kept: $WORK"
-    else
-        rm -rf "$WORK"
-    fi
-}
-trap cleanup EXIT
 
-alive() { kill -0 "$1" 2>/dev/null && [ "$(awk '{ print $3 }' "/proc/$1/stat")" != Z ]; }
 
-# user+sys CPU seconds of a live process.
-cpu_seconds() {
-    local ticks
-    ticks="$(sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }')"
-    awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", t / hz }'
-}
-
-now() { date +%s.%N; }
 
 # Start early in a minute, so the first cut comes LEAD_SECONDS or more after the start.
 SECOND="$(date +%-S)"

@@ -63,27 +63,9 @@ elif [ ! -x "$MINIMISER" ]; then
     WINDOW_MODE="offscreen platform, window shown ($MINIMISER is not built)"
 fi
 
-WORK="$(mktemp -d /tmp/auravox-bench.XXXXXX)"
-PIDS=()
-# shellcheck source-path=SCRIPTDIR source=../scripts/pulse.sh
-source "$ROOT_DIR/scripts/pulse.sh"
-
-cleanup() {
-    local pid
-    for pid in "${PIDS[@]}"; do
-        kill -TERM "$pid" 2>/dev/null || true
-    done
-    for pid in "${PIDS[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    stop_private_pulseaudio
-    if [ "$KEEP" = 1 ]; then
-        echo "Work folder kept: $WORK"
-    else
-        rm -rf "$WORK"
-    fi
-}
-trap cleanup EXIT
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
+source "$ROOT_DIR/bench/bench_common.sh"
+bench_begin bench
 
 # A data folder of its own per recorder: WAV, 48000 Hz, 16 bit, stereo, 1-minute files.
 make_data_folder() {
@@ -97,14 +79,7 @@ make_data_folder() {
     } >"$dir/Ini/AuravoxSet.ini"
 }
 
-now() { date +%s.%N; }
 
-# user+sys CPU seconds of a live process.
-cpu_seconds() {
-    local ticks
-    ticks="$(sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }')"
-    awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", t / hz }'
-}
 
 peak_rss_mb() {
     awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"
@@ -132,7 +107,6 @@ thread_report() {
         '{ c = $1; w = $2; $1 = ""; $2 = ""; printf "    %7.2f s %8.1f wake-ups/s  %s\n", c / hz, w / s, $0 }'
 }
 
-alive() { kill -0 "$1" 2>/dev/null && [ "$(awk '{ print $3 }' "/proc/$1/stat")" != Z ]; }
 
 # Seconds of sound and the loudest file's RMS in a set of WAV files.
 wav_seconds() {
