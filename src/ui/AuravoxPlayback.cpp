@@ -12,8 +12,7 @@ namespace av {
 void TAuravox::CreatePlaybackPart() {
     FPlayback = new TPlaybackController(
         this, FControls.Journal, FControls.Settings.Play, Journal(), *FJournalPage, *FPlayTimer,
-        [this]() -> TPrompter& { return Prompter(); },
-        [this](const QString& message) { ReportError(message); }, this);
+        Prompter(), [this](const QString& message) { ReportError(message); }, this);
     // Deleting, by hand or by the space and retention jobs, never takes the playing record.
     const auto playing = [this] { return FPlayback->PlayingRecord(); };
     FJournalPage->SetPlayingRecordSource(playing);

@@ -87,9 +87,8 @@ void TAuravox::ConnectRecordControls() {
 void TAuravox::CreateScheduleEditors() {
     const TModePanelControls& mode = FControls.Settings.Mode;
     FTimeLists = new TTimeListsController(mode.StartTimes, mode.StopTimes, FCore->Schedule(), this);
-    FBlockPage = new TBlockPageController(
-        this, mode.Blocks, FCore->Schedule(), Options(),
-        [this]() -> TPrompter& { return Prompter(); }, this);
+    FBlockPage =
+        new TBlockPageController(this, mode.Blocks, FCore->Schedule(), Options(), Prompter(), this);
     FBlockPage->SetViewsActive([this] { return EventViewsActive(); });
 }
 

@@ -11,9 +11,8 @@
 namespace av {
 
 void TAuravox::CreateJournalPart() {
-    FJournalPage = new TJournalPageController(
-        FControls.Journal, Journal(), Settings(), EventLog(),
-        [this]() -> TPrompter& { return Prompter(); }, this);
+    FJournalPage = new TJournalPageController(FControls.Journal, Journal(), Settings(), EventLog(),
+                                              Prompter(), this);
     FJournalPage->SetErrorReporter([this](const QString& message) { ReportError(message); });
     // Restoring or choosing an encoder refills its presets.
     TSPComboBox* encoders = FControls.Settings.Record.EncoderBox;

@@ -70,9 +70,8 @@ protected:
                                               window->Core().Schedule(), window);
         FBlocks = window->findChild<TBlockPageController*>();
         if (!FBlocks)
-            FBlocks = new TBlockPageController(
-                window, mode.Blocks, window->Core().Schedule(), window->Options(),
-                [window]() -> TPrompter& { return window->Prompter(); }, window);
+            FBlocks = new TBlockPageController(window, mode.Blocks, window->Core().Schedule(),
+                                               window->Options(), window->Prompter(), window);
         FBlocks->SetViewsActive([] { return true; });
         FBlocks->SetBlockEditor([this](TLogBlock& block) {
             FEdited.append(block);

@@ -51,10 +51,10 @@ public:
 
 TJournalPageController::TJournalPageController(const TJournalPageControls& controls,
                                                TJournalRecList& journal, const TSettings& settings,
-                                               TEventLog& eventLog, TPrompterSource prompter,
+                                               TEventLog& eventLog, TPrompter& prompter,
                                                QObject* parent)
     : QObject(parent), FJournal(journal), FSettings(settings), FEventLog(eventLog),
-      FPrompter(std::move(prompter)), FJournalDate(Clock().Now()), FFileView(controls.FileView),
+      FPrompter(prompter), FJournalDate(Clock().Now()), FFileView(controls.FileView),
       FHistLogView(controls.HistLogView), FDateLabel(controls.Label_JournalDate),
       FSelectDateButton(controls.Button_SelectDate), FDeleteButton(controls.Button_DeleteRecord),
       FPlayButton(controls.Button_Play) {
@@ -218,8 +218,8 @@ void TJournalPageController::DeleteSelectedRecords() {
     const QList<TJournalRecPtr> selected = SelectedRecords();
     if (selected.isEmpty())
         return;
-    if (FPrompter().Show(LangText(QStringLiteral("DeleteRecords")), TMsgKind::Question,
-                         TMsgButton::Yes | TMsgButton::No) != TMsgButton::Yes)
+    if (FPrompter.Show(LangText(QStringLiteral("DeleteRecords")), TMsgKind::Question,
+                       TMsgButton::Yes | TMsgButton::No) != TMsgButton::Yes)
         return;
     const TJournalRec* playing = FPlaying ? FPlaying() : nullptr;
     try {

@@ -30,8 +30,6 @@ class TJournalPageController : public QObject {
     Q_OBJECT
 
 public:
-    // Asked for on every use: the window may replace its prompter.
-    using TPrompterSource = std::function<TPrompter&()>;
     // Shows an unexpected error (the window's error report).
     using TErrorReporter = std::function<void(const QString& message)>;
     // The record loaded in the player, or nullptr; deletion skips it.
@@ -43,7 +41,7 @@ public:
     // Button_PrevDay, Button_NextDay, Button_SelectDate, Button_DeleteRecord and Button_Play.
     // The shown day starts at Clock().Now() and is passed on to the event log.
     TJournalPageController(const TJournalPageControls& controls, TJournalRecList& journal,
-                           const TSettings& settings, TEventLog& eventLog, TPrompterSource prompter,
+                           const TSettings& settings, TEventLog& eventLog, TPrompter& prompter,
                            QObject* parent = nullptr);
 
     // Rebuilds the journal list from every description file under the storage folder. Does
@@ -97,7 +95,7 @@ private:
     TJournalRecList& FJournal;
     const TSettings& FSettings;
     TEventLog& FEventLog;
-    TPrompterSource FPrompter;
+    TPrompter& FPrompter;
     TErrorReporter FReportError;
     TPlayingRecordSource FPlaying;
     TDatePicker FPickDate; // empty: the calendar dialog

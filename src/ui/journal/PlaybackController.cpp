@@ -35,13 +35,13 @@ TDateTime TimeOfDay(TDateTime moment) {
 TPlaybackController::TPlaybackController(QWidget* root, const TJournalPageControls& journalControls,
                                          const TPlayPanelControls& playControls,
                                          TJournalRecList& journal, TJournalPageController& page,
-                                         QTimer& playTimer, TPrompterSource prompter,
+                                         QTimer& playTimer, TPrompter& prompter,
                                          TErrorReporter report, QObject* parent)
-    : QObject(parent), FJournal(journal), FPage(page), FPlayTimer(playTimer),
-      FPrompter(std::move(prompter)), FReport(std::move(report)),
-      FPlayer(std::make_unique<TDSPlayer>()), FStopButton(journalControls.Button_Stop),
-      FDevices(playControls.Combo_PlayDevice), FPlayNext(playControls.Check_PlayNext),
-      FGauge(journalControls.PlayGauge), FDate(journalControls.Panel_PlayInfo_Date),
+    : QObject(parent), FJournal(journal), FPage(page), FPlayTimer(playTimer), FPrompter(prompter),
+      FReport(std::move(report)), FPlayer(std::make_unique<TDSPlayer>()),
+      FStopButton(journalControls.Button_Stop), FDevices(playControls.Combo_PlayDevice),
+      FPlayNext(playControls.Check_PlayNext), FGauge(journalControls.PlayGauge),
+      FDate(journalControls.Panel_PlayInfo_Date),
       FTimeReal(journalControls.Panel_PlayInfo_TimeReal),
       FTimeRelative(journalControls.Panel_PlayInfo_TimeRelative),
       FTimeEstimated(journalControls.Panel_PlayInfo_TimeEstimated),
@@ -79,8 +79,8 @@ void TPlaybackController::PlayRecord(const TJournalRecPtr& record, TDateTime off
     if (!record)
         return;
     if (!QFileInfo(record->FilePath).isFile()) {
-        FPrompter().Show(LangFormat(QStringLiteral("FileNotFound"), {record->FilePath}),
-                         TMsgKind::Warning, TMsgButton::Ok);
+        FPrompter.Show(LangFormat(QStringLiteral("FileNotFound"), {record->FilePath}),
+                       TMsgKind::Warning, TMsgButton::Ok);
         return;
     }
     FPlaying = record;
@@ -167,8 +167,8 @@ void TPlaybackController::FindAndPlay() {
         return;
     const TJournalRecPtr record = FJournal.FindByTime(moment);
     if (!record) {
-        FPrompter().Show(LangText(QStringLiteral("NoRecordForTime")), TMsgKind::Information,
-                         TMsgButton::Ok);
+        FPrompter.Show(LangText(QStringLiteral("NoRecordForTime")), TMsgKind::Information,
+                       TMsgButton::Ok);
         return;
     }
     PlayRecord(record, moment - record->Start);

@@ -32,7 +32,6 @@ class TPlaybackController : public QObject {
     Q_OBJECT
 
 public:
-    using TPrompterSource = std::function<TPrompter&()>;
     using TErrorReporter = std::function<void(const QString& message)>;
     // The search dialog: shown on a moment, true with the chosen one.
     using TDateTimeSelector = std::function<bool(TDateTime shown, TDateTime& result)>;
@@ -42,7 +41,7 @@ public:
     // devices. The search dialog opens on root.
     TPlaybackController(QWidget* root, const TJournalPageControls& journalControls,
                         const TPlayPanelControls& playControls, TJournalRecList& journal,
-                        TJournalPageController& page, QTimer& playTimer, TPrompterSource prompter,
+                        TJournalPageController& page, QTimer& playTimer, TPrompter& prompter,
                         TErrorReporter report, QObject* parent = nullptr);
     ~TPlaybackController() override;
 
@@ -71,7 +70,7 @@ private:
     TJournalRecList& FJournal;
     TJournalPageController& FPage;
     QTimer& FPlayTimer;
-    TPrompterSource FPrompter;
+    TPrompter& FPrompter;
     TErrorReporter FReport;
     TDateTimeSelector FSelect;
     std::unique_ptr<TDSPlayer> FPlayer;

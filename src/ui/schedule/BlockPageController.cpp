@@ -78,10 +78,10 @@ const QIcon& ItemIcon(int state, int small) {
 
 TBlockPageController::TBlockPageController(QWidget* root, const TBlockPageControls& controls,
                                            TScheduleLists& lists, const TOptions& options,
-                                           TPrompterSource prompter, QObject* parent)
+                                           TPrompter& prompter, QObject* parent)
     : QObject(parent), FRoot(root), FLists(lists), FBlocks(lists.Blocks()), FOptions(options),
-      FPrompter(std::move(prompter)), FViewsActive([] { return true; }),
-      FView(controls.LogBlockView), FUseDate(controls.Button_UseDate), FDate(controls.Edit_Date) {
+      FPrompter(prompter), FViewsActive([] { return true; }), FView(controls.LogBlockView),
+      FUseDate(controls.Button_UseDate), FDate(controls.Edit_Date) {
     FView->setIconSize(QSize(2 * ImageSize, ImageSize));
     FView->installEventFilter(this);
     connect(FView, &QTreeWidget::itemDoubleClicked, this, [this] { EditBlock(); });
@@ -204,7 +204,7 @@ void TBlockPageController::Select(const TLogBlock* block) {
 // --- Editing ---
 
 bool TBlockPageController::EditInForm(TLogBlock& block) {
-    TLogBlockForm form(FPrompter(), FRoot);
+    TLogBlockForm form(FPrompter, FRoot);
     return form.Edit(block);
 }
 
@@ -212,8 +212,7 @@ bool TBlockPageController::EditUntilUnique(TLogBlock& block, const TLogBlock* ex
     while (FEditor ? FEditor(block) : EditInForm(block)) {
         if (!FindDuplicate(FBlocks, block, excluded))
             return true;
-        FPrompter().Show(LangText(QStringLiteral("LogBlockExists")), TMsgKind::Error,
-                         TMsgButton::Ok);
+        FPrompter.Show(LangText(QStringLiteral("LogBlockExists")), TMsgKind::Error, TMsgButton::Ok);
     }
     return false;
 }
@@ -261,8 +260,8 @@ void TBlockPageController::DeleteBlocks() {
     const QList<TLogBlockPtr> selected = SelectedBlocks();
     if (selected.isEmpty())
         return;
-    if (FPrompter().Show(LangText(QStringLiteral("RemoveSelectedLogBlock")), TMsgKind::Question,
-                         TMsgButton::Yes | TMsgButton::No) == TMsgButton::No)
+    if (FPrompter.Show(LangText(QStringLiteral("RemoveSelectedLogBlock")), TMsgKind::Question,
+                       TMsgButton::Yes | TMsgButton::No) == TMsgButton::No)
         return;
     for (auto it = selected.crbegin(); it != selected.crend(); ++it)
         FBlocks.Remove(it->get());

@@ -30,8 +30,6 @@ class TBlockPageController : public QObject {
 public:
     // Edits a block in place; true when confirmed. The default opens TLogBlockForm.
     using TBlockEditor = std::function<bool(TLogBlock&)>;
-    // The prompter is asked for on every use: the window may replace its prompter.
-    using TPrompterSource = std::function<TPrompter&()>;
 
     // Item data of LogBlockView: the state image (1 inactive, 2 active) and the small image
     // (0 auto-delete, -1 none), both drawn in the first column.
@@ -43,8 +41,7 @@ public:
     // Button_CheckLog, Button_AutoDelete); the block form opens on root. The file is
     // settings.LogBlocksFile; the length of a new block comes from the options' LengthBox.
     TBlockPageController(QWidget* root, const TBlockPageControls& controls, TScheduleLists& lists,
-                         const TOptions& options, TPrompterSource prompter,
-                         QObject* parent = nullptr);
+                         const TOptions& options, TPrompter& prompter, QObject* parent = nullptr);
 
     // Every block, in stored order; the schedule searches this list.
     const TLogBlockList& Blocks() const { return FLists.Blocks(); }
@@ -118,7 +115,7 @@ private:
     TScheduleLists& FLists;
     TLogBlockList& FBlocks; // the schedule's blocks
     const TOptions& FOptions;
-    TPrompterSource FPrompter;
+    TPrompter& FPrompter;
     TBlockEditor FEditor; // empty: the block form
     std::function<bool()> FViewsActive;
     TLogBlockList FShown;
