@@ -741,3 +741,28 @@ TEST_F(TMainWindowTest, DeviceListHoldsTheServersDevicesWithTheFirstSelected) {
     for (int i = 0; i < list->count(); ++i)
         EXPECT_EQ(list->itemText(i), FWindow->Recorder().Capture().GetDeviceName(i));
 }
+
+TEST_F(TMainWindowTest, TheInformationValuesShowWhollyAtTheFirstSize) {
+    // Values as long as a station's: a deep day folder, space figures of a large disk.
+    const std::pair<const char*, QString> values[] = {
+        {"Label_RecFolder_Value", QStringLiteral("/var/lib/auravox/data/TmpRec/")},
+        {"Label_RecSpace_Value", QStringLiteral("258019 Mb ( 35 дн. 12:04:56 )")},
+        {"Label_RecFreeSpace_Value", QStringLiteral("76048 Mb ( 10 дн. 11:08:30 )")},
+        {"Label_RecFormat_Value", QStringLiteral("PCM  48000 Hz 16 bit Stereo (187 Кб/сек)")},
+        {"Label_SaveFolder_Value",
+         QStringLiteral("/var/lib/auravox/data/Log/Record/2026/December/13/")},
+        {"Label_SaveSpace_Value", QStringLiteral("258019 Mb ( 382 дн. 06:01:50 )")},
+        {"Label_SaveFreeSpace_Value", QStringLiteral("76048 Mb ( 112 дн. 15:56:40 )")},
+        {"Label_SaveFormat_Value", QStringLiteral("MP3  LAME MP3 MP3 64 kbit/s CBR (8 Кб/сек)")},
+    };
+    for (const auto& [name, text] : values)
+        Find<QLabel>(QString::fromLatin1(name))->setText(text);
+    FWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    QCoreApplication::processEvents();
+    for (const auto& [name, text] : values) {
+        const QLabel* label = Find<QLabel>(QString::fromLatin1(name));
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+            << name << " is cut off: " << label->width() << "x" << label->height();
+    }
+}

@@ -38,6 +38,9 @@ QGroupBox* MakeInfoGroup(const QString& name, const QString& title,
     group->setObjectName(name);
     auto* form = new QFormLayout(group);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // Close rows: at the window's first size the wrapped values of both top groups must fit.
+    form->setContentsMargins(8, 4, 8, 4);
+    form->setVerticalSpacing(2);
     for (const auto& [role, caption, field] : rows) {
         QLabel* value = MakeLabel(QStringLiteral("Label_%1_Value").arg(role), QString(), group);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
