@@ -142,24 +142,13 @@ int Export(TSettingsSources sources, const std::function<void(const QString&)>& 
         }
     }
 
-    TRangeExportRequest request;
-    request.From = *from;
-    request.To = *to;
-    request.TargetFile = parsed->File;
-    request.Format = RecordingWaveFormat(options);
     TEncoderList encoders;
-    if (parsed->Preset) {
+    if (parsed->Preset)
         encoders.LoadFromFile(settings.EncodersFile);
-        const auto preset = FindEncoderPreset(encoders, *parsed->Preset);
-        if (!preset) {
-            print(LangFormat(QStringLiteral("ExportPresetUnknown"), {*parsed->Preset}));
-            return ExitBadArguments;
-        }
-        request.Encoder = preset->first;
-        request.Preset = preset->second;
-    }
+    TRangeExportRequest request;
     try {
-        CheckExportRange(request.From, request.To);
+        request = MakeRangeExportRequest(
+            options, encoders, {*from, *to, parsed->File, parsed->Preset.value_or(QString())});
     } catch (const EExportError& error) {
         print(error.Message());
         return ExitBadArguments;

@@ -80,7 +80,7 @@ int TDSCapture::NextOffset() const {
 
 qint64 TDSCapture::StreamFrames() const {
     std::lock_guard lock(FLock);
-    return static_cast<qint64>(FOutput) / std::max(FFormat.BlockAlign, 1);
+    return static_cast<qint64>(FOutput / FrameBytes());
 }
 
 std::optional<qint64> TDSCapture::FirstFrame() const {
@@ -262,7 +262,7 @@ void TDSCapture::WatchTimeline(quint64 written, qint64 now) {
 void TDSCapture::ConfirmGap(qint64 now) {
     if (!FPendingGap || now - FPendingGap->SeenMs < GapConfirmMs)
         return;
-    const qint64 align = std::max(FFormat.BlockAlign, 1);
+    const auto align = static_cast<qint64>(FrameBytes());
     const qint64 bytes = std::max<qint64>(FPendingGap->Bytes, 0) / align * align;
     const qint64 rate = FFormat.AvgBytesPerSec;
     if (bytes * 1000 >= GapMinMs * rate) {
@@ -287,8 +287,7 @@ void TDSCapture::NoteStamp() {
     FStampSeen = stamp->Written;
     if (!FFills.empty() || FPendingGap || stamp->Written < FDelivered)
         return;
-    const auto align = static_cast<quint64>(std::max(FFormat.BlockAlign, 1));
-    FSampleClock.Add(static_cast<qint64>((FOutput + (stamp->Written - FDelivered)) / align),
+    FSampleClock.Add(static_cast<qint64>((FOutput + (stamp->Written - FDelivered)) / FrameBytes()),
                      stamp->Captured);
 }
 
@@ -296,8 +295,7 @@ std::optional<quint64> TDSCapture::BytePositionAt(TDateTime moment) const {
     const std::optional<qint64> frame = FSampleClock.FrameAt(moment);
     if (!frame)
         return std::nullopt;
-    return static_cast<quint64>(std::max<qint64>(*frame, 0)) *
-           static_cast<quint64>(std::max(FFormat.BlockAlign, 1));
+    return static_cast<quint64>(std::max<qint64>(*frame, 0)) * FrameBytes();
 }
 
 bool TDSCapture::ApplyCut(quint64& end) {
@@ -316,7 +314,7 @@ bool TDSCapture::ApplyCut(quint64& end) {
     if (!FOnCut)
         return true;
     const quint64 generation = FGeneration;
-    const auto frame = static_cast<qint64>(FOutput) / std::max(FFormat.BlockAlign, 1);
+    const qint64 frame = StreamFrames();
     FOnCut(frame, FSampleClock.TimeAt(frame).value_or(asked), asked);
     return generation == FGeneration;
 }
@@ -383,7 +381,7 @@ void TDSCapture::Poll() {
     if (written - FDelivered > ringSize)
         RecoverFromOverrun(written);
     NoteStamp();
-    const auto align = static_cast<quint64>(std::max(FFormat.BlockAlign, 1));
+    const quint64 align = FrameBytes();
 
     for (;;) {
         if (!FFills.empty() && FFills.front().At <= FDelivered) {

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -196,6 +197,8 @@ private:
     // Adds the ring's newest capture stamp to the map, when it is new and the stream and the
     // ring are in step (no silence waits to be put in).
     void NoteStamp();
+    // The bytes of one frame of the open format (at least 1).
+    quint64 FrameBytes() const { return static_cast<quint64>(std::max(FFormat.BlockAlign, 1)); }
     // The stream position of a moment by the map, in bytes; none without a map.
     std::optional<quint64> BytePositionAt(TDateTime moment) const;
     // Fires a cut that falls at or before the delivered position; shortens end so that a

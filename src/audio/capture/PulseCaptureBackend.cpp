@@ -195,11 +195,10 @@ void TPulseCaptureBackend::StampFromTiming(pa_stream* stream) {
         (info->timestamp.tv_sec != FTimingSeen.tv_sec ||
          info->timestamp.tv_usec != FTimingSeen.tv_usec)) {
         FTimingSeen = info->timestamp;
-        const double usPerDay = MsPerDay * 1000.0;
         timeval now{};
         pa_gettimeofday(&now);
         const double days = static_cast<double>(now.tv_sec) / SecondsPerDay +
-                            static_cast<double>(now.tv_usec) / usPerDay;
+                            static_cast<double>(now.tv_usec) / UsPerDay;
         // The program's clock against the server's: the system clock tells local time to the
         // millisecond only, and its distance from the server's microseconds is a whole number of
         // minutes (the time zone); a distance that close to one is taken as exactly that.
@@ -208,8 +207,8 @@ void TPulseCaptureBackend::StampFromTiming(pa_stream* stream) {
         if (std::abs(offset - minutes) * MsPerDay < 2.0)
             offset = minutes;
         const double remote = static_cast<double>(info->timestamp.tv_sec) / SecondsPerDay +
-                              static_cast<double>(info->timestamp.tv_usec) / usPerDay;
-        const double held = static_cast<double>(info->source_usec) / usPerDay;
+                              static_cast<double>(info->timestamp.tv_usec) / UsPerDay;
+        const double held = static_cast<double>(info->source_usec) / UsPerDay;
         FRing->Stamp(static_cast<quint64>(info->write_index), remote - held + offset);
     }
     // A point every TimingEveryMs keeps the map close; the automatic updates slow down to one

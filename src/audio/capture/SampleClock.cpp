@@ -6,12 +6,6 @@
 
 namespace av {
 
-namespace {
-
-constexpr double UsPerDay = MsPerDay * 1000.0;
-
-} // namespace
-
 void TSampleClock::Reset(int samplesPerSec) {
     std::lock_guard lock(FLock);
     if (samplesPerSec > 0)

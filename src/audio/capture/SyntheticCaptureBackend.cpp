@@ -242,7 +242,7 @@ qint64 TSyntheticCaptureBackend::ProduceLocked(qint64 count) {
         block[static_cast<std::size_t>(i)] = value;
     }
     FRing->Write(block.data(), block.size());
-    FRing->Stamp(Clock().Now() - static_cast<double>(FLatencyUs) / (MsPerDay * 1000.0));
+    FRing->Stamp(Clock().Now() - static_cast<double>(FLatencyUs) / UsPerDay);
     FProduced += count;
     return count;
 }

@@ -20,11 +20,8 @@ std::optional<TWaveFormatRecord> RecordingWaveFormat(const TOptions& options) {
     }
 }
 
-TRangeExportResult ExportArchiveRange(const TSettings& settings, const TOptions& options,
-                                      const TEncoderList& encoders,
-                                      const TArchiveExportRequest& request,
-                                      const TExportProgress& progress,
-                                      const std::atomic<bool>* cancel) {
+TRangeExportRequest MakeRangeExportRequest(const TOptions& options, const TEncoderList& encoders,
+                                           const TArchiveExportRequest& request) {
     TRangeExportRequest range;
     range.From = request.From;
     range.To = request.To;
@@ -38,6 +35,15 @@ TRangeExportResult ExportArchiveRange(const TSettings& settings, const TOptions&
         range.Preset = preset->second;
     }
     CheckExportRange(range.From, range.To);
+    return range;
+}
+
+TRangeExportResult ExportArchiveRange(const TSettings& settings, const TOptions& options,
+                                      const TEncoderList& encoders,
+                                      const TArchiveExportRequest& request,
+                                      const TExportProgress& progress,
+                                      const std::atomic<bool>* cancel) {
+    const TRangeExportRequest range = MakeRangeExportRequest(options, encoders, request);
     TRangeExport exporter(LoadRangeRecords(settings, range.From, range.To));
     exporter.SetProgress(progress);
     exporter.SetCancelFlag(cancel);

@@ -25,6 +25,11 @@ struct TArchiveExportRequest {
 // The recording format of the options, or none when they hold no valid one.
 std::optional<TWaveFormatRecord> RecordingWaveFormat(const TOptions& options);
 
+// The range export the request asks for, in the recording format of the options. Raises
+// EExportError for an unknown preset or a range that cannot be exported.
+TRangeExportRequest MakeRangeExportRequest(const TOptions& options, const TEncoderList& encoders,
+                                           const TArchiveExportRequest& request);
+
 // Loads the records of the range from the storage folder and exports them in the recording
 // format, compressed with the preset when one is named. Raises EExportError for a range or
 // preset that cannot be used and for a range without sound, EInOutError when the output

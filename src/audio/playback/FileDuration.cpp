@@ -3,6 +3,7 @@
 #include "audio/playback/MediaInput.h"
 #include "audio/wave/WaveFormat.h"
 #include "audio/wave/WaveHeader.h"
+#include "time/TimeFunctions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +64,7 @@ double FileDuration(const QString& fileName) {
 std::optional<TDateTime> DecodedSoundLength(const QString& fileName) {
     const double seconds = FileDuration(fileName);
     if (seconds > 0)
-        return seconds / 86400.0;
+        return SecondsToDays(seconds);
     return std::nullopt;
 }
 

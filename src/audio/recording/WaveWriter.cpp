@@ -85,17 +85,9 @@ void TWaveWriter::StripMarks() {
 
 std::unique_ptr<TWaveFileStream> TWaveWriter::Detach(bool keepFollowing, bool atMark) {
     std::unique_lock lock(FLock);
-    quint64 target = FPushed;
-    const auto mark =
-        std::find_if(FQueue.cbegin(), FQueue.cend(), [](const TEntry& e) { return e.Mark; });
-    if (atMark && FStream && mark != FQueue.cend()) {
-        // The chunks before the mark go into this file; the mark is at the front then.
-        target -= static_cast<quint64>(
-            std::count_if(std::next(mark), FQueue.cend(), [](const TEntry& e) { return !e.Mark; }));
-        FLimit = target;
-        FProgress.wait(lock, [this, target] { return FDone >= target; });
-        FQueue.pop_front();
-    }
+    // At a mark only the chunks before it go into this file; the limit holds the writer there
+    // once the marks are gone.
+    const quint64 target = atMark && FStream ? BeforeMark() : FPushed;
     StripMarks();
     FWork.notify_all(); // a writer held at a mark goes on
     if (FStream) {

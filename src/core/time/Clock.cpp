@@ -30,12 +30,12 @@ qint64 TTestClock::SteadyMs() const {
 
 TDateTime TTestClock::Now() const {
     std::lock_guard lock(FLock);
-    return static_cast<double>(FMicros) / (MsPerDay * 1000.0);
+    return static_cast<double>(FMicros) / UsPerDay;
 }
 
 void TTestClock::Set(TDateTime value) {
     std::lock_guard lock(FLock);
-    FMicros = std::llround(value * MsPerDay * 1000.0);
+    FMicros = std::llround(value * UsPerDay);
 }
 
 void TTestClock::AdvanceSeconds(double seconds) {

@@ -11,6 +11,7 @@ using TDateTime = double;
 
 inline constexpr double SecondsPerDay = 86400.0;
 inline constexpr double MsPerDay = 86400000.0;
+inline constexpr double UsPerDay = MsPerDay * 1000.0;
 inline constexpr TDateTime NoDateTime = -1.0;
 
 // Conversions to and from Qt's local date-time, to the nearest millisecond.

@@ -55,6 +55,7 @@ std::optional<TExportAsk> ReadExportAsk(const QUrlQuery& query, const TAuravoxCo
     if (!preset)
         return std::nullopt;
     ask.Preset = preset->second->Format.trimmed();
+    ask.Extension = preset->first->Extension;
     return ask;
 }
 
@@ -76,11 +77,8 @@ void TExportDownload::RemoveDescription() const {
 
 void TExportDownload::Begin() {
     // The extension follows the preset; the command keeps it.
-    const auto preset =
-        FAsk.Preset.isEmpty() ? std::nullopt : FindEncoderPreset(FCore.EncoderList(), FAsk.Preset);
-    const QString extension = preset ? preset->first->Extension : QStringLiteral(".wav");
     FFile = FCore.Settings().TempFolder + QStringLiteral("web-export-") +
-            QUuid::createUuid().toString(QUuid::WithoutBraces) + extension;
+            QUuid::createUuid().toString(QUuid::WithoutBraces) + FAsk.Extension;
     QStringList arguments{QStringLiteral("/Data=") + FCore.Settings().DataFolder,
                           QStringLiteral("--export"), FAsk.From, FAsk.To, FFile};
     if (!FAsk.Preset.isEmpty())
@@ -118,7 +116,7 @@ void TExportDownload::Done() {
     }
     const qint64 size = file->size();
     const QString name = QStringLiteral("Auravox_%1_%2%3")
-                             .arg(FAsk.From, FAsk.To, FFile.mid(FFile.lastIndexOf(u'.')))
+                             .arg(FAsk.From, FAsk.To, FAsk.Extension)
                              .replace(u':', u'-');
     // The open file stays readable once its name is gone: nothing is left in the scratch folder.
     QFile::remove(FFile);

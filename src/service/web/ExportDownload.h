@@ -19,9 +19,10 @@ class TAuravoxCore;
 // the recorder's process does not load, and the recorder never waits for it) into the data
 // folder's scratch folder, sent as a download and removed.
 struct TExportAsk {
-    QString From;   // "yyyy-mm-ddThh:nn:ss"
-    QString To;     // the same
-    QString Preset; // a preset of the encoder list, or empty for WAV
+    QString From;                               // "yyyy-mm-ddThh:nn:ss"
+    QString To;                                 // the same
+    QString Preset;                             // a preset of the encoder list, or empty for WAV
+    QString Extension = QStringLiteral(".wav"); // the preset's file name extension
 };
 
 // The query's range and preset when they are usable: both moments in their form, the preset

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/SettingsPanels.h"
 
+#include "recording/SampleRates.h"
 #include "service/web/WebPassword.h"
 #include "time/LocaleFormat.h"
 #include "ui/mainwindow/ControlFactory.h"
@@ -173,12 +174,10 @@ TRecordPanelControls CreateRecordPanel(QWidget* parent) {
         MakeFormGroup(QStringLiteral("Group_Capture"), QStringLiteral("Параметры записи"), panel);
     c.DevList = MakeNameCombo(QStringLiteral("DevList"), capture);
     AddRow(form, QStringLiteral("Устройство записи"), c.DevList);
-    c.InFreqBox = MakeCombo(QStringLiteral("InFreqBox"),
-                            {QStringLiteral("16000 Hz"), QStringLiteral("22050 Hz"),
-                             QStringLiteral("32000 Hz"), QStringLiteral("44100 Hz"),
-                             QStringLiteral("48000 Hz"), QStringLiteral("64000 Hz"),
-                             QStringLiteral("96000 Hz")},
-                            3, capture);
+    QStringList rates;
+    for (const int rate : CaptureSampleRates)
+        rates << QString::number(rate) + QStringLiteral(" Hz");
+    c.InFreqBox = MakeCombo(QStringLiteral("InFreqBox"), rates, 3, capture);
     AddRow(form, QStringLiteral("Частота дискретизации"), c.InFreqBox);
     c.InBitBox = MakeCombo(QStringLiteral("InBitBox"),
                            {QStringLiteral("8 bit"), QStringLiteral("16 bit")}, 1, capture);
