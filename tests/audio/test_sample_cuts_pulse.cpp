@@ -5,7 +5,6 @@
 #include "time/TimeFunctions.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
@@ -57,17 +56,8 @@ TEST(SampleCutsPulse, AMinuteBetweenScheduledCutsHoldsAMinuteOfSound) {
     ASSERT_TRUE(recorder.IsRecording());
 
     // The recording timer, as the window runs it.
-    QElapsedTimer elapsed;
-    elapsed.start();
-    qint64 nextTick = 0;
-    while (finished.size() < 2 && elapsed.elapsed() < 90000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(5);
-        if (elapsed.elapsed() >= nextTick) {
-            recorder.RecTimerTick();
-            nextTick += 100;
-        }
-    }
+    avtest::TRecorderTicker ticker(recorder);
+    ticker.RunUntil([&] { return finished.size() >= 2; }, 90000);
     ASSERT_EQ(finished.size(), 2u);
     ASSERT_TRUE(recorder.IsRecording());
     recorder.StopRecording(false);

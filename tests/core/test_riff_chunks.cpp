@@ -2,9 +2,9 @@
 // yields, where, and where its walk ends.
 #include "files/RiffChunks.h"
 #include "files/TextFiles.h"
+#include "support/TestSupport.h"
 
 #include <QStringList>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,8 @@ using namespace av;
 
 namespace {
 
-QByteArray U32(quint32 v) {
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(v, bytes.data());
-    return bytes;
-}
-
-QByteArray U64(quint64 v) {
-    QByteArray bytes(8, '\0');
-    qToLittleEndian(v, bytes.data());
-    return bytes;
-}
+using avtest::U32;
+using avtest::U64;
 
 QByteArray Chunk(const char* tag, const QByteArray& body) {
     QByteArray bytes = QByteArray(tag, 4) + U32(static_cast<quint32>(body.size())) + body;

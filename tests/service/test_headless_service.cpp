@@ -88,8 +88,11 @@ TEST_F(HeadlessServiceTest, RecordsAtOnceWhenTheScheduleSaysSoAndWritesEveryEven
     EXPECT_EQ(Core->Prompter().Show(QStringLiteral("Удалить всё?"), TMsgKind::Question,
                                     TMsgButton::Yes | TMsgButton::No),
               TMsgButton::No);
-    Spin(100);
-    const QString after = StreamText();
+    QString after;
+    WaitFor([&] {
+        after = StreamText();
+        return after.contains(QStringLiteral(" Error: Удалить всё?"));
+    });
     EXPECT_TRUE(after.contains(QStringLiteral(" Error: Удалить всё?"))) << after.toStdString();
 }
 

@@ -5,7 +5,6 @@
 
 #include "service/web/WebAccess.h"
 
-#include <QDirIterator>
 #include <QtEndian>
 
 namespace {

@@ -2,6 +2,7 @@
 // control its name finds, since the language files, the stored options and the tests reach the
 // controls by name while the code reaches them by handle.
 #include "MainWindowFixture.h"
+#include "WarningCatcher.h"
 
 #include "language/Lang.h"
 #include "options/Options.h"
@@ -145,36 +146,6 @@ std::vector<THandle> Handles(const TWindowControls& c) {
     return handles;
 }
 
-// Messages of the given kind logged while the object lives.
-class TLogCatcher {
-public:
-    explicit TLogCatcher(QtMsgType type) {
-        Type() = type;
-        Caught().clear();
-        FPrevious =
-            qInstallMessageHandler([](QtMsgType t, const QMessageLogContext&, const QString& text) {
-                if (t == Type())
-                    Caught().append(text);
-            });
-    }
-    ~TLogCatcher() { qInstallMessageHandler(FPrevious); }
-    TLogCatcher(const TLogCatcher&) = delete;
-    TLogCatcher& operator=(const TLogCatcher&) = delete;
-
-    static QStringList& Caught() {
-        static QStringList caught;
-        return caught;
-    }
-
-private:
-    static QtMsgType& Type() {
-        static QtMsgType type = QtWarningMsg;
-        return type;
-    }
-
-    QtMessageHandler FPrevious;
-};
-
 } // namespace
 
 TEST_F(TMainWindowTest, EveryControlHandleIsTheControlItsNameFinds) {
@@ -234,11 +205,11 @@ TEST(LanguageEntries, AnEntryWithoutItsComponentIsLoggedAndTheOthersStillApply) 
     auto* language = new TLanguage(&window, QStringLiteral("Window"));
     language->LanguageFile = file;
 
-    const TLogCatcher warnings(QtWarningMsg);
+    const avtest::TWarningCatcher warnings;
     language->LoadLanguage();
 
     EXPECT_EQ(button->text(), QStringLiteral("Found"));
-    const QStringList caught = TLogCatcher::Caught();
+    const QStringList caught = avtest::TWarningCatcher::Caught();
     ASSERT_EQ(caught.size(), 2) << caught.join(u'\n').toStdString();
     EXPECT_TRUE(caught[0].contains(QLatin1String("Window.Button_Gone.Caption")))
         << caught[0].toStdString();

@@ -3,6 +3,7 @@
 // of it is used.
 #include "MainWindowFixture.h"
 #include "RecordingWindowFixture.h"
+#include "WarningCatcher.h"
 
 #include "eventlog/EventLog.h"
 #include "files/FileReplacing.h"
@@ -46,26 +47,7 @@ QString WriteError(const QString& file) {
     return LangFormat(QStringLiteral("FileWriteError"), {file, NoSpace});
 }
 
-// Warnings of the program (they go to stderr) while the object lives.
-class TWarningCatcher {
-public:
-    TWarningCatcher() {
-        Caught().clear();
-        FPrevious = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
-                if (type == QtWarningMsg)
-                    Caught().append(text);
-            });
-    }
-    ~TWarningCatcher() { qInstallMessageHandler(FPrevious); }
-    static QStringList& Caught() {
-        static QStringList caught;
-        return caught;
-    }
-
-private:
-    QtMessageHandler FPrevious;
-};
+using avtest::TWarningCatcher;
 
 class FileFailuresTest : public TMainWindowTest {
 protected:

@@ -1,6 +1,7 @@
 // The main window's controls: names, kinds, captions, items, ranges and defaults; the binding
 // of every option control to the options; the trivial behaviour of the settings pages.
 #include "MainWindowFixture.h"
+#include "PaintCounter.h"
 
 #include "ui/mainwindow/IndicatorArea.h"
 #include "ui/widgets/DirectoryEdit.h"
@@ -757,9 +758,7 @@ TEST_F(TMainWindowTest, TheInformationValuesShowWhollyAtTheFirstSize) {
     };
     for (const auto& [name, text] : values)
         Find<QLabel>(QString::fromLatin1(name))->setText(text);
-    FWindow->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(avtest::ShowSettled(*FWindow));
     for (const auto& [name, text] : values) {
         const QLabel* label = Find<QLabel>(QString::fromLatin1(name));
         EXPECT_GE(label->height(), label->heightForWidth(label->width()))
