@@ -27,8 +27,9 @@ const QString ExportSwitch = QStringLiteral("--export");
 const QString FormatSwitch = QStringLiteral("--format");
 
 // Exit codes.
-constexpr int ExitFailed = 1;
+constexpr int ExitRefused = 1; // the range cannot be exported as asked (no sound in it)
 constexpr int ExitBadArguments = 2;
+constexpr int ExitFailed = 3; // this machine could not make it (writing, the encoder)
 constexpr int ExitInterrupted = 130;
 
 // What the command line asks for.
@@ -124,6 +125,8 @@ int Export(TSettingsSources sources, const std::function<void(const QString&)>& 
     // program's language.
     if (parsed)
         sources.Arguments = parsed->Options;
+    // Only reads: runs beside a recorder on the same folder, whose lock and scratch it leaves.
+    sources.Use = TDataFolderUse::Read;
     TSettings settings(sources);
     TOptions options;
     LoadProgramOptions(settings, options);
@@ -198,6 +201,12 @@ int RunExportCommand(const QStringList& arguments) {
 int RunExportCommand(TSettingsSources sources, const std::function<void(const QString&)>& print) {
     try {
         return Export(std::move(sources), print);
+    } catch (const EExportFailed& error) {
+        print(error.Message());
+        return ExitFailed;
+    } catch (const EExportError& error) {
+        print(error.Message());
+        return ExitRefused;
     } catch (const EAuravoxError& error) {
         print(error.Message());
     } catch (const std::exception& error) {

@@ -21,8 +21,10 @@ bool IsExportCommand(const QStringList& arguments);
 // Runs the export of the arguments (without the program path, as
 // QCoreApplication::arguments().mid(1)) for the running program. Progress, the stretches
 // filled with silence and every failure go to standard error. Returns 0 when the file was
-// made, 2 for arguments it cannot use, 1 when the export failed (no sound in the range above
-// all), 130 when it was interrupted (SIGINT or SIGTERM), which leaves no file.
+// made, 2 for arguments it cannot use, 1 when the range cannot be exported as asked (no sound
+// in it above all), 3 when this machine failed to make it (the file could not be written, the
+// encoder is missing or failed), 130 when it was interrupted (SIGINT or SIGTERM), which leaves
+// no file.
 int RunExportCommand(const QStringList& arguments);
 
 // The same for the given program identity and command line (sources.Arguments); the lines that

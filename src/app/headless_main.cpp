@@ -1,5 +1,6 @@
 // The recorder without a window: QtCore only, no widget or GUI library in the process.
 #include "Errors.h"
+#include "app/DeviceCommand.h"
 #include "service/AuravoxCore.h"
 #include "service/HeadlessService.h"
 #include "settings/CommandLine.h"
@@ -14,6 +15,8 @@ int main(int argc, char* argv[]) {
         return EXIT_SUCCESS;
     QCoreApplication app(argc, argv);
     av::TCommandLine::NameApplication();
+    if (av::IsDeviceCommand(QCoreApplication::arguments().mid(1)))
+        return av::RunDeviceCommand(QCoreApplication::arguments().mid(1));
 
     std::unique_ptr<av::TAuravoxCore> core;
     try {

@@ -1,4 +1,5 @@
 #include "Errors.h"
+#include "app/DeviceCommand.h"
 #include "app/ExportCommand.h"
 #include "settings/CommandLine.h"
 #include "ui/Auravox.h"
@@ -58,6 +59,11 @@ int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (av::IsDeviceCommand(arguments)) {
+        QCoreApplication app(argc, argv);
+        av::TCommandLine::NameApplication();
+        return av::RunDeviceCommand(arguments);
+    }
     if (av::IsExportCommand(arguments)) {
         // An export needs no window and no display.
         QCoreApplication app(argc, argv);

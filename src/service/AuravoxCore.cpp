@@ -117,7 +117,10 @@ void TAuravoxCore::CreateRecorder(std::unique_ptr<TCaptureBackend> backend) {
     hooks.HasRoomToRecord = [this] { return FStorageSpace->HasRoomToRecord(); };
     hooks.StorageReady = [this] { return FStorageSpace->StorageReady(); };
     hooks.RecordFolderReady = [this] { return FStorageSpace->RecordFolderReady(); };
-    hooks.DevicesChanged = [this] { Q_EMIT DevicesChanged(); };
+    hooks.DevicesChanged = [this] {
+        ShowChosenDevice();
+        Q_EMIT DevicesChanged();
+    };
     FRecorder->SetHooks(std::move(hooks));
 
     connect(FRecTimer, &QTimer::timeout, this, [this] {

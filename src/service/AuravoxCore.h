@@ -221,6 +221,8 @@ private:
     void LoadSettingsSteps(TSettingsDamage& damage);
     bool SaveSettingsSteps();
     void ReportDamagedSettings(const TSettingsDamage& damage);
+    // Sets DevList's index to the device the recorder chose.
+    void ShowChosenDevice();
     // Job 1: finishes a stopped record on a worker thread, then the journal changed.
     void StartFinishJob(std::unique_ptr<TCurrentRecord> record);
     void StoreWaitingRecords();

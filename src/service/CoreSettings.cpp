@@ -76,9 +76,9 @@ void TAuravoxCore::LoadSettingsSteps(TSettingsDamage& damage) {
     damage.UnreadableKeys = TFormStorage(*FOptions, Section).Load(ini);
     FOptions->SetWebPasswordHash(ini.ReadString(Section, WebPasswordHashName, {}));
     FRecorder->SetStoredDeviceName(ini.ReadString(Section, DevListName, {}));
-    // No device chosen yet (a first start, or a choice no device has): the first one.
-    if (FRecorder->ChosenDeviceIndex() < 0 && !FRecorder->Capture().Devices().isEmpty())
-        FOptions->SetDevList_ItemIndex(0);
+    // No device chosen yet (a first start): the server's default one, now or when it comes.
+    FRecorder->ChooseDefaultDeviceIfNone(false);
+    ShowChosenDevice();
     // From here on a save writes what was read, never the defaults over it.
     FOptionsLoaded = true;
     if (FView.LoadView)
@@ -100,6 +100,13 @@ void TAuravoxCore::LoadSettingsSteps(TSettingsDamage& damage) {
     FRecorder->ComputeNextStart();
     FRecorder->ComputeNextStop();
     Q_EMIT StateChanged();
+}
+
+void TAuravoxCore::ShowChosenDevice() {
+    // DevList's index follows the recorder's choice, so the settings store what is recorded.
+    const int chosen = FRecorder->ChosenDeviceIndex();
+    if (chosen >= 0 && FOptions->DevList_ItemIndex() != chosen)
+        FOptions->SetDevList_ItemIndex(chosen);
 }
 
 void TAuravoxCore::SaveSettings() {
@@ -155,6 +162,8 @@ void TAuravoxCore::ReloadSettings() {
         damage.CheckLines(ini);
         FOptions->SetWebPasswordHash(ini.ReadString(Section, WebPasswordHashName, {}));
         FRecorder->SetStoredDeviceName(ini.ReadString(Section, DevListName, {}));
+        FRecorder->ChooseDefaultDeviceIfNone(true);
+        ShowChosenDevice();
         FSchedule->LoadAll();
     } catch (const std::exception& e) {
         ReportErrorEvent(QString::fromUtf8(e.what()));

@@ -101,6 +101,10 @@ void TAuravoxCore::ReportLeftovers(const TLeftovers& leftovers) {
                                QString::number(std::lround(seconds))}),
                    false);
     }
+    for (const TLeftoverInUse& used : leftovers.InUse)
+        WriteEvent(TEventKind::Info,
+                   LangFormat(QStringLiteral("LeftoverInUse"), {used.FileName, used.Holder}),
+                   false);
     for (const TDamagedLeftover& damaged : leftovers.Damaged)
         WriteEvent(
             TEventKind::Error,

@@ -17,6 +17,9 @@ void TAuravox::CreatePlaybackPart() {
     const auto playing = [this] { return FPlayback->PlayingRecord(); };
     FJournalPage->SetPlayingRecordSource(playing);
     StorageSpace().SetPlayingRecordSource(playing);
+    // A sound server that comes up after the window lists its outputs too.
+    connect(&Core(), &TAuravoxCore::DevicesChanged, FPlayback,
+            &TPlaybackController::RefreshDevices);
 
     QAbstractButton* find = FControls.Journal.Button_FindAndPlay;
     auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this, find, &QAbstractButton::click);

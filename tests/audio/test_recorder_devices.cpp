@@ -4,6 +4,7 @@
 #include "SyntheticRecorderFixture.h"
 
 #include "audio/recording/DeviceChoice.h"
+#include "language/Lang.h"
 
 #include <QCoreApplication>
 
@@ -37,6 +38,8 @@ protected:
     void AddHooks(TRecorderHooks& hooks) override {
         hooks.DevicesChanged = [this] {
             ++Refills;
+            if (!RefillDevList)
+                return; // a program without a window has no DevList to refill
             // What refilling DevList does to its index: cleared, then the first entry.
             Options.SetDevList_ItemIndex(-1);
             if (Recorder->Capture().DeviceCount() > 0)
@@ -55,6 +58,7 @@ protected:
     std::optional<int> StoredIndex;
     // Whether the refill selects the chosen device again, as the window does.
     bool SelectChosen = true;
+    bool RefillDevList = true;
 
     int Refills = 0;
     int ChosenInRefill = -2;
@@ -62,7 +66,7 @@ protected:
 
 } // namespace
 
-TEST(DeviceChoice, TheNameFindsTheDeviceElseTheIndexCounts) {
+TEST(DeviceChoice, TheNameFindsTheDeviceElseTheIndexCountsWithoutOne) {
     const QList<TDSDevice> devices = {Usb, Input, Line};
     const struct {
         const char* What;
@@ -73,10 +77,11 @@ TEST(DeviceChoice, TheNameFindsTheDeviceElseTheIndexCounts) {
     } cases[] = {
         {"the device moved", devices, 1, "Synthetic line in", 2},
         {"no name kept", devices, 1, "", 1},
-        {"a name no device has keeps the index", devices, 1, "Gone", 1},
+        {"a name no device has is waited for, never another device", devices, 1, "Gone", -1},
         {"a name found while nothing was chosen", devices, -1, "USB mic", 0},
         {"nothing chosen", devices, -1, "", -1},
-        {"an index past the end selects the first device", devices, 7, "Gone", 0},
+        {"an index past the end selects the first device", devices, 7, "", 0},
+        {"an index past the end with a name no device has", devices, 7, "Gone", -1},
         {"an empty list keeps the index (the open says why)", {}, 1, "USB mic", 1},
         {"an empty list and nothing chosen", {}, -1, "USB mic", -1},
     };
@@ -244,4 +249,106 @@ TEST_F(RecorderDevices, AListChangedWhileRecordingKeepsTheCaptureAcrossTheCut) {
     const QByteArray all = WavData(Finished[0]->WavFile) + WavData(Finished[1]->WavFile);
     ExpectCounting(all, Backend->Produced());
     EXPECT_EQ(Backend->OpenedDevice(), Input.Guid);
+}
+
+// A first start before the sound server (a boot where the service comes first): nothing was
+// ever chosen and no name is stored. When the server's sources appear, its default one is taken
+// (said in an Info event) and the waiting start records within one try, with or without a
+// window refilling DevList; PULSE_SOURCE names another default where a unit sets it.
+TEST_F(RecorderDevices, AFirstStartBeforeTheServerRecordsFromItsDefaultSourceOnceItComes) {
+    const struct {
+        const char* What;
+        bool Window;
+        const char* PulseSource;
+        TDSDevice Expected;
+    } cases[] = {
+        {"headless", false, "", Input},
+        {"with a window", true, "", Input},
+        {"PULSE_SOURCE names the line input", false, "synthetic.line", Line},
+        {"PULSE_SOURCE names no listed source", false, "nowhere", Input},
+    };
+    ASSERT_EQ(Line.Guid, QStringLiteral("synthetic.line")) << "the table names it so";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        qputenv("PULSE_SOURCE", c.PulseSource);
+        RefillDevList = c.Window;
+        StoredIndex = -1; // a fresh settings file: the list was empty when it loaded
+        SetUpRecorder();
+        const qsizetype infosBefore = EventTexts(TEventKind::Info).size();
+        Recorder->StartRecording(true);
+        EXPECT_TRUE(Recorder->IsResuming());
+
+        Backend->ClearFailures();
+        Backend->SetDevices({Input, Line});
+        DeliverNotices();
+        Run(10000);
+        ASSERT_TRUE(Recorder->IsRecording());
+        EXPECT_EQ(Backend->OpenedDevice(), c.Expected.Guid);
+        EXPECT_EQ(EventTexts(TEventKind::Info).mid(infosBefore),
+                  QStringList({LangFormat(QStringLiteral("DefaultDeviceTaken"), {c.Expected.Name})}));
+        // The choice is the device's from now on: a list that changes again keeps it.
+        Backend->SetDevices({Usb, Input, Line});
+        DeliverNotices();
+        EXPECT_EQ(Recorder->ChosenDeviceIndex(), c.Expected == Input ? 1 : 2);
+        Recorder->StopRecording(false);
+    }
+    qunsetenv("PULSE_SOURCE");
+}
+
+// A stored device that is not listed is waited for: the start says which device is missing
+// (not "No recording devices found"), nothing is recorded from the device that took its place,
+// and the record starts once it returns.
+TEST_F(RecorderDevices, AStoredDeviceThatIsAwayIsWaitedForAndNeverReplaced) {
+    ServerUp = true;
+    InitialDevices = {Input};
+    StoredIndex = 1;
+    SetUpRecorder();
+    Recorder->SetStoredDeviceName(Line.Name);
+    Recorder->StartRecording(true);
+    EXPECT_FALSE(Recorder->IsRecording());
+    const QString missing = LangFormat(QStringLiteral("DeviceNotAvailable"), {Line.Name});
+    EXPECT_EQ(EventTexts(TEventKind::Error), QStringList({missing}));
+    Run(30000, false);
+    EXPECT_FALSE(Recorder->IsRecording()) << "never from " << Input.Name.toStdString();
+    EXPECT_TRUE(EventTexts(TEventKind::Info).filter(QStringLiteral("Synthetic")).isEmpty())
+        << "a stored choice is no first start";
+
+    Backend->SetDevices({Input, Line});
+    DeliverNotices();
+    Run(100);
+    ASSERT_TRUE(Recorder->IsRecording());
+    EXPECT_EQ(Backend->OpenedDevice(), Line.Guid);
+    Recorder->StopRecording(false);
+}
+
+// The device recorded from vanishes (its stream ends, as a source unloaded under a stream that
+// may not move does): the event names it, the recorder waits for it rather than take the one
+// left, and records from it again when it returns.
+TEST_F(RecorderDevices, ARecordedDeviceThatVanishesIsNamedAndResumedOnlyOnItsReturn) {
+    ServerUp = true;
+    InitialDevices = {Input, Line};
+    SetUpRecorder();
+    Options.SetDevList_ItemIndex(1);
+    Recorder->StartRecording(true);
+    ASSERT_TRUE(Recorder->IsRecording());
+    Run(5000);
+
+    Backend->SetDevices({Input}, false); // the notice is still on its way
+    Backend->FailStream(DSResult::DSERR_NODRIVER, QStringLiteral("PulseAudio: Entity killed"));
+    Run(200);
+    EXPECT_FALSE(Recorder->IsRecording());
+    const QStringList errors = EventTexts(TEventKind::Error);
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(LangFormat(QStringLiteral("CaptureDeviceGone"), {Line.Name})))
+        << errors[0].toStdString();
+    Run(30000, false);
+    EXPECT_FALSE(Recorder->IsRecording()) << "never from " << Input.Name.toStdString();
+
+    Backend->ClearFailures();
+    Backend->SetDevices({Input, Line});
+    DeliverNotices();
+    Run(11000);
+    ASSERT_TRUE(Recorder->IsRecording());
+    EXPECT_EQ(Backend->OpenedDevice(), Line.Guid);
+    Recorder->StopRecording(false);
 }

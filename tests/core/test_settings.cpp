@@ -153,14 +153,17 @@ TEST_F(SettingsTest, OurLeftoverTempFolderIsEmptiedAForeignOneKept) {
     }
     Root.Write(QStringLiteral("prog/Temp/old.wav"), "RIFF");
     Root.Write(QStringLiteral("prog/Temp/sub/deeper/x.tmp"), "x");
-    TSettings settings(Sources());
-    EXPECT_EQ(settings.TempFolder, Prog() + QStringLiteral("Temp/"));
-    EXPECT_EQ(
-        QDir(settings.TempFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-        QStringList{QString::fromLatin1(ScratchMarkerName)});
+    {
+        // One recorder at a time holds the folder: this one goes before the next comes.
+        TSettings settings(Sources());
+        EXPECT_EQ(settings.TempFolder, Prog() + QStringLiteral("Temp/"));
+        EXPECT_EQ(QDir(settings.TempFolder)
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QString::fromLatin1(ScratchMarkerName)});
+    }
 
     // A "Temp" the program did not make (with /Data=$HOME, the user's own) is left alone.
-    QDir(settings.TempFolder).removeRecursively();
+    QDir(Prog() + QStringLiteral("Temp/")).removeRecursively();
     Root.Write(QStringLiteral("prog/Temp/letter.odt"), "mine");
     TSettings again(Sources());
     EXPECT_EQ(Root.Read(QStringLiteral("prog/Temp/letter.odt")), QByteArray("mine"));

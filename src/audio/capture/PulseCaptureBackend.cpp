@@ -128,10 +128,11 @@ TDSResult TPulseCaptureBackend::OpenStream(const TCaptureFormat& format,
     pa_stream_set_state_callback(stream, SignalOnStreamState, FConnection.get());
     pa_stream_set_read_callback(stream, OnRead, this);
     // The timing flags keep the latency figure current, so every piece read can be stamped with
-    // the moment it was captured.
-    const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
-                                       PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    // the moment it was captured. A source that goes away ends the stream instead of the server
+    // moving it to another input, which would record the wrong sound without a word.
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+        PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
     const int error =
         pa_stream_connect_record(stream, FSourceName.isEmpty() ? nullptr : FSourceName.constData(),
                                  &attr, flags) < 0

@@ -17,6 +17,13 @@ public:
     using EAuravoxError::EAuravoxError;
 };
 
+// An export asked for rightly that this machine could not make (no encoder, the encoder
+// failed, no usable recording format): the fault is not the asker's.
+class EExportFailed : public EExportError {
+public:
+    using EExportError::EExportError;
+};
+
 // The longest range one export takes.
 inline constexpr TDateTime LongestExportRange = 1.0;
 

@@ -101,7 +101,7 @@ TRangeExportResult TRangeExport::Run(const TRangeExportRequest& request) {
     const bool compress = request.Encoder != nullptr || request.Preset != nullptr;
     if (compress && (request.Encoder == nullptr || request.Preset == nullptr ||
                      !request.Encoder->ProgramExists()))
-        throw EExportError(LangText(QStringLiteral("EncoderNotFound")));
+        throw EExportFailed(LangText(QStringLiteral("EncoderNotFound")));
     const QString range = ExportRangeText(request.From, request.To);
     const QList<TJournalRecPtr> records = RecordsOfRange(FRecords, request.From, request.To);
     if (records.isEmpty())
@@ -114,7 +114,7 @@ TRangeExportResult TRangeExport::Run(const TRangeExportRequest& request) {
     if (result.Format.SamplesPerSec == 0 || result.Format.BlockAlign == 0 ||
         (result.Format.BitsPerSample != 8 && result.Format.BitsPerSample != 16) ||
         result.Format.Channels < 1 || result.Format.Channels > 2)
-        throw EExportError(
+        throw EExportFailed(
             LangFormat(QStringLiteral("ExportFormatInvalid"), {PcmFormatText(result.Format)}));
     const TExportTimeline timeline{request.From, request.To, result.Format.SamplesPerSec};
     result.Frames = timeline.Frames();
@@ -177,7 +177,7 @@ TRangeExportResult TRangeExport::Run(const TRangeExportRequest& request) {
             return result;
         }
         if (!encoding.Succeeded())
-            throw EExportError(LangFormat(QStringLiteral("ExportEncoderFailed"),
+            throw EExportFailed(LangFormat(QStringLiteral("ExportEncoderFailed"),
                                           {*encoding.Failure, encoding.CommandText()}));
         finished = parts.Encoded;
     }

@@ -60,6 +60,21 @@ void TDSPlayer::ReleaseDevice() {
     FMixer->Release();
 }
 
+bool TDSPlayer::RefreshDevices() {
+    if (FState == Playing)
+        return false;
+    TOutputDeviceList devices;
+    FBackend->Enumerate(devices);
+    bool same = devices.Count() == FDevices.Count();
+    for (int i = 0; same && i < devices.Count(); ++i)
+        same = devices.Id(i) == FDevices.Id(i);
+    if (same)
+        return false;
+    FMixer->Release();
+    FDevices = devices;
+    return true;
+}
+
 void TDSPlayer::OpenFile(const QString& fileName) {
     CloseFile();
     const QFileInfo info(fileName);

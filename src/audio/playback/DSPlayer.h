@@ -60,6 +60,9 @@ public:
     void SetDeviceIndex(int index);
     // Stops and lets go of the output; the next Play opens the device again.
     void ReleaseDevice();
+    // Lists the output devices again (a server that came up after the player was made); not
+    // while playing. True when the list changed; the device is then chosen anew by index.
+    bool RefreshDevices();
 
     // Closes any file, then opens this one. Raises EPlaybackError with the text of
     // "Error.FileNotExist", "Error.ZeroFileSize" or "Error.ZeroFileDuration" (filled with the
@@ -96,7 +99,7 @@ private:
     void ResetPositions();
 
     std::unique_ptr<TPlaybackBackend> FBackend;
-    TOutputDeviceList FDevices; // listed once, at creation
+    TOutputDeviceList FDevices; // listed at creation and by RefreshDevices
     std::unique_ptr<TDSMixer> FMixer;
     std::unique_ptr<TDSMixerChannel> FChannel;
     TDSFileProp FProp;

@@ -48,6 +48,9 @@ bool TCaptureDevices::Refresh() {
         if (const int index = ChosenIndex(); index >= 0)
             FChoice.Index = index;
     }
+    const std::optional<TDSDevice> taken = TakeDefaultIfNoneChosen();
+    if (taken && FOnDefaultTaken)
+        FOnDefaultTaken(*taken);
     if (FOnChanged) {
         FRefilling = true;
         const auto refilled = qScopeGuard([this] { FRefilling = false; });
@@ -67,6 +70,21 @@ void TCaptureDevices::IndexChanged() {
         FChoice.Name = devices[FChoice.Index].Name;
 }
 
+std::optional<TDSDevice> TCaptureDevices::TakeDefaultIfNoneChosen() {
+    const QList<TDSDevice> devices = FCapture.Devices();
+    if (devices.isEmpty() || !FChoice.Name.isEmpty() || ChosenIndex() >= 0)
+        return std::nullopt;
+    // The service's default comes first, unless the environment names a source (PULSE_SOURCE,
+    // as a service unit may set it) that is listed.
+    const QString named = qEnvironmentVariable("PULSE_SOURCE");
+    qsizetype index = 0;
+    for (qsizetype i = 0; !named.isEmpty() && i < devices.size(); ++i)
+        if (devices[i].Guid == named)
+            index = i;
+    FChoice = TDeviceChoice{static_cast<int>(index), devices[index].Name};
+    return devices[index];
+}
+
 int TCaptureDevices::ChosenIndex() const {
     return ResolveDeviceChoice(FCapture.Devices(), FChoice);
 }
@@ -74,7 +92,8 @@ int TCaptureDevices::ChosenIndex() const {
 QString TCaptureDevices::UnavailableText() const {
     const QString text = LangText(QStringLiteral("NoDevicesFound"));
     if (FCapture.DeviceCount() > 0)
-        return text; // devices, but none chosen
+        return FChoice.Name.isEmpty() ? text
+                                      : LangFormat(QStringLiteral("DeviceNotAvailable"), {FChoice.Name});
     const QString error = FCapture.EnumerationError();
     return text + u' ' +
            (error.isEmpty() ? LangText(QStringLiteral("SoundServerNoCaptureDevice"))

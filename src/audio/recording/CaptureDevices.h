@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace av {
 
@@ -32,15 +33,26 @@ public:
     // of the list) are not taken as the operator's choice.
     void SetOnChanged(std::function<void()> handler) { FOnChanged = std::move(handler); }
 
-    // Lists the devices again; true when the list changed.
+    // Called when the list brought the first device of a recorder that never had one chosen.
+    void SetOnDefaultTaken(std::function<void(const TDSDevice&)> handler) {
+        FOnDefaultTaken = std::move(handler);
+    }
+
+    // Lists the devices again; true when the list changed. A recorder with no device chosen
+    // and none stored then takes the server's default (TakeDefaultIfNoneChosen).
     bool Refresh();
+    // With nothing chosen and no stored name, the service's default device (listed first; the
+    // source PULSE_SOURCE names when it is listed) becomes the choice: a first start before the
+    // sound server was up records once it is. The device taken, or nothing. A stored name is
+    // waited for instead.
+    std::optional<TDSDevice> TakeDefaultIfNoneChosen();
     // The device name kept with the settings beside DevList's index.
     void SetStoredName(const QString& name) { FChoice.Name = name; }
     // The position in the capture's list of the chosen device (ResolveDeviceChoice); -1: none.
     int ChosenIndex() const;
     // Why no device can be chosen now: "NoDevicesFound", followed by its cause when the list is
     // empty: no connection to the sound server (in its own words), or a server without
-    // capture devices.
+    // capture devices; with devices listed, that the chosen one is not among them.
     QString UnavailableText() const;
 
 private:
@@ -54,6 +66,7 @@ private:
     std::atomic<bool> FNoticeQueued{false};
     std::function<void()> FOnNotice;
     std::function<void()> FOnChanged;
+    std::function<void(const TDSDevice&)> FOnDefaultTaken;
     // Lives on the main thread: receives the queued notices and DevList's changes, and takes
     // both with it when it goes.
     std::unique_ptr<QObject> FContext;

@@ -15,10 +15,11 @@ struct TDeviceChoice {
     QString Name;   // the chosen device's name; empty when not known
 };
 
-// The position in devices that the choice means: the device of that name when it is listed;
-// else the index as it is when the list holds it or the list is empty (an open then fails and
-// says why); an index past the end of a filled list selects the first device, as a stored one
-// does at start-up. -1 when nothing was chosen.
+// The position in devices that the choice means: the device of that name when it is listed,
+// and -1 when a filled list lacks it (the recorder waits for that device rather than record
+// another). Without a name: the index as it is when the list holds it or the list is empty (an
+// open then fails and says why); an index past the end of a filled list selects the first
+// device, as a stored one does at start-up. -1 when nothing was chosen.
 int ResolveDeviceChoice(const QList<TDSDevice>& devices, const TDeviceChoice& choice);
 
 } // namespace av

@@ -1,6 +1,7 @@
 #include "audio/recording/LeftoverRecords.h"
 
 #include "audio/wave/WaveFileStream.h"
+#include "files/OpenFileHolder.h"
 #include "settings/CommonSettings.h"
 
 #include <QDir>
@@ -26,6 +27,10 @@ TLeftovers RecoverLeftoverRecords(const TSettings& settings) {
     const QDir folder(settings.RecordTempFolder());
     for (const QFileInfo& file :
          folder.entryInfoList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name)) {
+        if (const std::optional<QString> holder = FileHeldOpenBy(file.absoluteFilePath())) {
+            found.InUse.push_back({file.fileName(), *holder});
+            continue;
+        }
         try {
             const qint64 dataSize = RepairWaveFile(file.absoluteFilePath());
             TWaveFileStream stream(file.absoluteFilePath(), TWaveFileMode::OpenRead);

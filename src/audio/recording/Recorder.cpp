@@ -54,6 +54,7 @@ TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& ev
     });
     FCapture->SetOnException([this](const QString& message) { Report(message); });
     FDevices->SetOnNotice([this] { RunReporting([this] { FDevices->Refresh(); }); });
+    FDevices->SetOnDefaultTaken([this](const TDSDevice& device) { ReportDefaultDevice(device); });
     FDevices->SetOnChanged([this] {
         if (FHooks.DevicesChanged)
             FHooks.DevicesChanged();
@@ -102,6 +103,22 @@ void TRecorder::SetStoredDeviceName(const QString& name) {
 
 int TRecorder::ChosenDeviceIndex() const {
     return FDevices->ChosenIndex();
+}
+
+bool TRecorder::ChooseDefaultDeviceIfNone(bool report) {
+    const std::optional<TDSDevice> taken = FDevices->TakeDefaultIfNoneChosen();
+    if (taken && report)
+        ReportDefaultDevice(*taken);
+    return taken.has_value();
+}
+
+void TRecorder::ReportDefaultDevice(const TDSDevice& device) {
+    try {
+        FEvents.WriteEvent(TEventKind::Info,
+                           LangFormat(QStringLiteral("DefaultDeviceTaken"), {device.Name}), false);
+    } catch (const std::exception& e) {
+        Report(QString::fromUtf8(e.what()));
+    }
 }
 
 bool TRecorder::WriteFailed() {
@@ -390,6 +407,9 @@ void TRecorder::ConfigureCapture() {
         FCapture->SetChannels(settings.Channels);
         FOpenSettings = settings;
         FOpenDevice = device;
+        FOpenDeviceName = settings.DeviceIndex >= 0 && settings.DeviceIndex < devices.size()
+                              ? devices[settings.DeviceIndex].Name
+                              : QString();
     }
 }
 
@@ -557,7 +577,16 @@ void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture, bool kee
 }
 
 void TRecorder::StopForLostCapture(TDateTime now) {
-    const QString cause = FCapture->LastError();
+    QString cause = FCapture->LastError();
+    // A source unplugged or unloaded ends the stream (it is never moved to another source):
+    // when the server still lists devices but not this one, the event says which device went.
+    // The list is asked for now: the server's notice of the removal may still be on its way.
+    RefreshDevices();
+    const QList<TDSDevice> devices = FCapture->Devices();
+    if (!FOpenDeviceName.isEmpty() && !devices.isEmpty() &&
+        std::none_of(devices.begin(), devices.end(),
+                     [this](const TDSDevice& d) { return d.Name == FOpenDeviceName; }))
+        cause = LangFormat(QStringLiteral("CaptureDeviceGone"), {FOpenDeviceName}) + u' ' + cause;
     // Resuming ends where the schedule would have ended recording anyway: a block at its end, a
     // continuous record at the next listed stop time. The first try comes at the next tick: a
     // restarted server is often back at once.
@@ -622,6 +651,10 @@ bool TRecorder::TryResume(TDateTime now) {
     // A server that restarted lists its devices anew.
     if (FCapture->DeviceCount() == 0)
         RefreshDevices();
+    // The lost device is not back (the loss named it): another one is not opened in its place,
+    // and its return in the list tries at once.
+    if (FCapture->DeviceCount() > 0 && ChosenDeviceIndex() < 0)
+        return false;
     try {
         ConfigureCapture();
         if (!FCapture->Open())

@@ -123,6 +123,10 @@ public:
     // ResolveDeviceChoice); records are made from it. It follows DevList's index, except for
     // the index changes a refill of DevList makes while DevicesChanged runs. -1 when none.
     int ChosenDeviceIndex() const;
+    // With no device chosen and none stored, takes the sound server's default; true when it did.
+    // report: says so in an Info event (a list that filled later says so itself; a first start
+    // that finds the list filled takes its first device without a word, as it always has).
+    bool ChooseDefaultDeviceIfNone(bool report);
 
     // Creates the folders a record needs; the failure's text (the message and the folder) when
     // one cannot be made. Folders on a disk that is gone are left alone (the space check
@@ -207,6 +211,7 @@ private:
     // A free WAV name for the start: "yyyymmdd-hhnnss", then "-1", "-2" ... when taken.
     QString WavFileFor(TDateTime start) const;
     void Report(const QString& message);
+    void ReportDefaultDevice(const TDSDevice& device);
     void Changed();
 
     TSettings& FSettings;
@@ -221,6 +226,7 @@ private:
     std::unique_ptr<TCaptureDevices> FDevices; // the capture's list and the chosen device
     TCaptureSettings FOpenSettings;            // what the running capture was opened with
     QString FOpenDevice;                       // the identifier of the device it was opened on
+    QString FOpenDeviceName;                   // and its name, for the report when it vanishes
     std::unique_ptr<TCurrentRecord> FCurrentRecord;
     QString FOpenError;  // why the WAV file of the last start could not be made
     QString FWriteError; // why the WAV file refused a chunk; the record stops at the next tick

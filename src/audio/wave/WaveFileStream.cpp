@@ -1,5 +1,6 @@
 #include "audio/wave/WaveFileStream.h"
 
+#include "files/OpenFileHolder.h"
 #include "files/TextFiles.h"
 
 namespace av {
@@ -24,6 +25,9 @@ TOwnedWaveFile::TOwnedWaveFile(const QString& fileName, TWaveFileMode mode) : FF
                                                            : QStringLiteral("Cannot open file");
         throw EInOutError(QStringLiteral("%1 \"%2\". %3").arg(what, fileName, FFile.errorString()));
     }
+    // A file being written is no crash's leftover to another recorder that shares the folder.
+    if (mode == TWaveFileMode::Create)
+        MarkFileInUse(FFile.handle());
 }
 
 } // namespace wave_detail

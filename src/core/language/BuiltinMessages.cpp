@@ -283,6 +283,41 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"WebExportFrom", "С"},
     // The export form's last moment.
     TBuiltinMessage{"WebExportTo", "По"},
+    // A second recorder on a data folder in use: the folder, the pid and host of the holder.
+    TBuiltinMessage{"DataFolderInUse",
+                    "Папка данных %s уже используется другой программой записи (процесс %s на "
+                    "%s). Эта копия не запускается."},
+    // The lock file of the data folder cannot be used: the file, the system's reason.
+    TBuiltinMessage{"DataFolderLockFailed",
+                    "Папку данных нельзя закрепить за программой (%s: %s); работа идёт без этой "
+                    "защиты."},
+    // The data folder's lock was left by a process that has ended: the folder, its pid and host.
+    TBuiltinMessage{"DataFolderLockTakenOver",
+                    "Папку данных %s занимал процесс %s на %s, который уже завершился; теперь её "
+                    "занимает эта программа."},
+    // No device was ever chosen: the sound server's default source is recorded from.
+    TBuiltinMessage{"DefaultDeviceTaken",
+                    "Устройство записи не было выбрано: выбрано устройство звукового сервера по "
+                    "умолчанию \"%s\"."},
+    // The chosen device is not listed now; recording waits for it.
+    TBuiltinMessage{"DeviceNotAvailable",
+                    "Устройство записи \"%s\" недоступно; запись начнётся, когда оно появится."},
+    // The device being recorded from vanished from the sound server.
+    TBuiltinMessage{"CaptureDeviceGone", "Устройство записи \"%s\" пропало."},
+    // A WAV file in the recording folder that another process holds open is no leftover of a
+    // crash: the file, the process.
+    // Choosing the input from the command line.
+    TBuiltinMessage{"DeviceCommandUsage",
+                    "Использование: auravox --list-devices | auravox [/Data=ПАПКА] --device "
+                    "ИСТОЧНИК"},
+    TBuiltinMessage{"DeviceCommandUnknown",
+                    "Источника звука \"%s\" нет у звукового сервера (список: auravox "
+                    "--list-devices)."},
+    // The device stored, then the settings file.
+    TBuiltinMessage{"DeviceCommandStored", "Устройство записи \"%s\" сохранено в %s."},
+    TBuiltinMessage{"LeftoverInUse",
+                    "Файл %s в папке записи открыт другим процессом (%s) и не взят как остаток "
+                    "прерванной записи."},
 };
 
 } // namespace

@@ -60,6 +60,7 @@ QString TCommandLine::HelpText() {
     return QStringLiteral(
         "Usage: auravox [/Data=FOLDER] [/Delay=MS] [--headless]\n"
         "       auravox [/Data=FOLDER] --export FROM TO FILE [--format PRESET]\n"
+        "       auravox --list-devices | auravox [/Data=FOLDER] --device SOURCE\n"
         "\n"
         "Records a sound input around the clock into a day-folder archive.\n"
         "\n"
@@ -75,6 +76,12 @@ QString TCommandLine::HelpText() {
         "                write the archive's sound from FROM to TO (local date-times\n"
         "                yyyy-mm-ddThh:nn:ss, at most 24 hours apart) into FILE: WAV,\n"
         "                or compressed with --format PRESET of the encoder list\n"
+        "  --list-devices\n"
+        "                print the sound server's capture sources, one a line: the\n"
+        "                source's name, a tab, its description; then exit\n"
+        "  --device SOURCE\n"
+        "                store SOURCE (a name or description from --list-devices) as\n"
+        "                the recording device in the data folder's settings; then exit\n"
         "  --help        print this text and exit\n");
 }
 

@@ -1,7 +1,10 @@
 #include "settings/CommonSettings.h"
 
 #include "Errors.h"
+#include "language/Lang.h"
+#include "language/LanguageFiles.h"
 #include "settings/CommandLine.h"
+#include "settings/DataFolderLock.h"
 #include "settings/IniFile32.h"
 #include "settings/PathUtils.h"
 #include "time/LocaleFormat.h"
@@ -13,6 +16,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cstdio>
 
 namespace av {
 
@@ -136,7 +141,6 @@ void TCommonSettings::ChooseDataFolder() {
     // The error-report window keeps its crash log in DataFolder.
     IniFolder = DataFolder + QStringLiteral("Ini/");
     TempFolder = DataFolder + QStringLiteral("Temp/");
-    PrepareScratchFolder(TempFolder);
 }
 
 void TCommonSettings::PrepareScratchFolder(const QString& folder) {
@@ -168,6 +172,10 @@ void TSettings::Init() {
     StartTimesFile = IniFolder + QStringLiteral("StartTimes.ini");
     EncodersFile = AppFolder + QStringLiteral("Encoders/Encoders.ini");
     LogBlocksFile = IniFolder + QStringLiteral("LogBlocks.ini");
+    if (Sources().Use == TDataFolderUse::Record) {
+        ClaimDataFolder();
+        PrepareScratchFolder(TempFolder);
+    }
     EnsureFolderOf(SettingsFile);
     MigrateOptions();
     CopyDefaultIniFiles(false);
@@ -230,6 +238,22 @@ bool TSettings::LoadArchiveLocale(const TIniFile32& ini) {
 
 void TSettings::SaveArchiveLocale(TIniFile32& ini) const {
     ini.WriteString(SettingsSection, ArchiveLocaleKey, ArchiveLocale().name());
+}
+
+void TSettings::ClaimDataFolder() {
+    try {
+        FLock = std::make_unique<TDataFolderLock>(DataFolder);
+    } catch (const EDataFolderInUse& e) {
+        // The refusal is the run's only word: in the operator's language.
+        LoadChosenLanguageMessages(*this);
+        throw EDataFolderInUse(DataFolderInUseText(e.Folder(), e.Holder()), e.Folder(),
+                               e.Holder());
+    }
+    if (const auto& previous = FLock->TakenOver())
+        std::fprintf(stderr, "auravox: %s\n",
+                     qUtf8Printable(LangFormat(QStringLiteral("DataFolderLockTakenOver"),
+                                               {DataFolder, QString::number(previous->Pid),
+                                                previous->Host})));
 }
 
 TSettings::~TSettings() {

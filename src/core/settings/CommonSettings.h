@@ -5,11 +5,18 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace av {
 
+class TDataFolderLock;
 class TIniFile32;
+
+// What a process does with its data folder: a recorder owns it for its run (locks it and empties
+// its scratch folder); a reader (the export of a range) only reads the settings and the archive
+// beside a running recorder.
+enum class TDataFolderUse { Record, Read };
 
 // What the settings are derived from. FromApplication() reads the running process; tests give
 // their own program path, arguments and data location.
@@ -21,6 +28,7 @@ struct TSettingsSources {
     std::optional<QString> CommonDataRoot;
     // Waits the start delay in milliseconds; unset means waiting while handling events.
     std::function<void(int)> Wait;
+    TDataFolderUse Use = TDataFolderUse::Record;
 
     static TSettingsSources FromApplication();
 };
@@ -45,7 +53,7 @@ public:
     QString CommonDataFolder; // all-users data folder + "Tessaro/" + title
     QString DataFolder;       // settings and scratch; see ChooseDataFolder
     QString IniFolder;        // DataFolder + "Ini/"
-    QString TempFolder;       // DataFolder + "Temp/", emptied at every start when ours
+    QString TempFolder;       // DataFolder + "Temp/", emptied at every recorder's start when ours
     QString LanguageFolder;   // AppFolder + "Language/"
     QString ColumnsFile;      // IniFolder + AppName + "_Columns.ini"
     QString WhatsNewFile;     // AppFolder + "WhatsNew.txt"
@@ -56,12 +64,12 @@ public:
 
 protected:
     virtual void Init();
-
-private:
-    void ChooseDataFolder();
     // Empties the scratch folder when this program made it (its marker file is there) and makes
     // it anew with the marker; a folder of that name made by someone else is left alone.
     static void PrepareScratchFolder(const QString& folder);
+
+private:
+    void ChooseDataFolder();
 
     TSettingsSources FSources;
 };
@@ -117,6 +125,10 @@ private:
     void MigrateOptions() const;
     QString YearFolder(const QString& tree, double moment) const;
 
+    // A recorder's hold on the data folder, taken before anything in it is touched.
+    void ClaimDataFolder();
+
+    std::unique_ptr<TDataFolderLock> FLock; // held for the whole run by a recorder
     bool FSetsArchiveLocale = false;
     mutable QMutex FFolderLock;
     QString FStorageFolder;

@@ -108,7 +108,10 @@ void TExportDownload::Done() {
         const QList<QByteArray> lines = FProcess->readAll().trimmed().split('\n');
         TWebReply refused = TWebReply::Text(lines.value(lines.size() - 1).trimmed() + '\n',
                                             QByteArrayLiteral("text/plain; charset=utf-8"));
-        refused.Status = FProcess->exitCode() == 2 || FProcess->exitCode() == 1 ? 400 : 500;
+        // The asker's fault (bad arguments, a range without sound) or the server's.
+        const bool askersFault = FProcess->exitStatus() == QProcess::NormalExit &&
+                                 (FProcess->exitCode() == 2 || FProcess->exitCode() == 1);
+        refused.Status = askersFault ? 400 : 500;
         if (FResponder->socket())
             SendReply(*FResponder, refused, false);
         deleteLater();

@@ -49,14 +49,7 @@ TPlaybackController::TPlaybackController(QWidget* root, const TJournalPageContro
     FSelect = [root](TDateTime shown, TDateTime& result) {
         return SelectDateTime(root, shown, result);
     };
-    {
-        const QSignalBlocker quiet(FDevices);
-        FDevices->clear();
-        for (int i = 0; i < FPlayer->DeviceCount(); ++i)
-            FDevices->addItem(FPlayer->GetDeviceName(i));
-        if (FDevices->count() > 0)
-            FDevices->setCurrentIndex(0);
-    }
+    FillDeviceBox();
     connect(journalControls.Button_Play, &QAbstractButton::clicked, this,
             &TPlaybackController::PlaySelected);
     connect(FStopButton, &QAbstractButton::clicked, this, &TPlaybackController::StopPlaying);
@@ -68,6 +61,22 @@ TPlaybackController::TPlaybackController(QWidget* root, const TJournalPageContro
 }
 
 TPlaybackController::~TPlaybackController() = default;
+
+void TPlaybackController::FillDeviceBox() {
+    const QString chosen = FDevices->currentText();
+    const QSignalBlocker quiet(FDevices);
+    FDevices->clear();
+    for (int i = 0; i < FPlayer->DeviceCount(); ++i)
+        FDevices->addItem(FPlayer->GetDeviceName(i));
+    // The output chosen before keeps its place in a list that changed, else the default one.
+    const int index = FDevices->findText(chosen, Qt::MatchExactly);
+    FDevices->setCurrentIndex(index >= 0 ? index : (FDevices->count() > 0 ? 0 : -1));
+}
+
+void TPlaybackController::RefreshDevices() {
+    if (FPlayer->RefreshDevices())
+        FillDeviceBox();
+}
 
 void TPlaybackController::PlaySelected() {
     const QList<TJournalRecPtr> selected = FPage.SelectedRecords();

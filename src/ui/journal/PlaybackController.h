@@ -52,6 +52,8 @@ public:
     // Plays a record from an offset (days) into it.
     void PlayRecord(const TJournalRecPtr& record, TDateTime offset);
     void StopPlaying();
+    // Lists the outputs again when the sound server's devices changed (not while playing).
+    void RefreshDevices();
     void ClearPlayDisplay();
     // Asks for a date and time and plays the record that covers it.
     void FindAndPlay();
@@ -62,6 +64,7 @@ public:
     TDSPlayer& Player() { return *FPlayer; }
 
 private:
+    void FillDeviceBox();
     void PlaySelected();
     void GaugeChangePos(double newPos, double curPos, double maxPos);
     void GaugeNewPos(double newPos, double curPos, double maxPos);

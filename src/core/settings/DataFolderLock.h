@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Errors.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace av {
+
+// Who holds a data folder, as its lock file names it.
+struct TLockHolder {
+    qint64 Pid = 0;
+    QString Host;
+    QString Program;
+};
+
+// Raised when another recorder holds the data folder. The text names the folder and the holder.
+class EDataFolderInUse : public ESettingsError {
+public:
+    EDataFolderInUse(QString message, QString folder, TLockHolder holder)
+        : ESettingsError(std::move(message)), FFolder(std::move(folder)),
+          FHolder(std::move(holder)) {}
+    const QString& Folder() const { return FFolder; }
+    const TLockHolder& Holder() const { return FHolder; }
+
+private:
+    QString FFolder;
+    TLockHolder FHolder;
+};
+
+// The refusal's text: the folder and who holds it.
+QString DataFolderInUseText(const QString& folder, const TLockHolder& holder);
+
+// One recorder per data folder: an exclusive lock (flock) on "Ini/Auravox.lock", held on an open
+// descriptor for the whole run. The kernel lets go of it when the process ends in any way, so a
+// lock left by a killed recorder is simply taken again; the file itself stays and says who holds
+// it (pid, host, program) for the message of a refused second recorder.
+class TDataFolderLock {
+public:
+    // The lock file of a data folder (ends with "/").
+    static QString FileOf(const QString& dataFolder);
+
+    // Takes the lock, making Ini/ when missing. Raises EDataFolderInUse when another process
+    // holds it, ESettingsError when the file cannot be opened or locked at all.
+    explicit TDataFolderLock(const QString& dataFolder);
+    ~TDataFolderLock();
+    TDataFolderLock(const TDataFolderLock&) = delete;
+    TDataFolderLock& operator=(const TDataFolderLock&) = delete;
+
+    // The holder the file named when the lock was taken over from a process that had ended.
+    const std::optional<TLockHolder>& TakenOver() const { return FTakenOver; }
+
+    // The holder named in the folder's lock file; nothing when there is none or it is unreadable.
+    static std::optional<TLockHolder> ReadHolder(const QString& dataFolder);
+
+private:
+    int FFd = -1;
+    std::optional<TLockHolder> FTakenOver;
+};
+
+} // namespace av
