@@ -166,7 +166,12 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"SettingsUnreadableKeys", "не прочитаны ключи: %s"},
     TBuiltinMessage{"SettingsUnreadableLines", "не разобрано строк: %s"},
     TBuiltinMessage{"SettingsFileCut", "файл обрывается посреди строки"},
-    // Where the damaged settings file goes before it is overwritten.
+    // A schedule file's line that cannot be used: the file, the line's number, its text; the
+    // count of further such lines and the file.
+    TBuiltinMessage{"ScheduleLineUnreadable",
+                    "Файл \"%s\", строка %s не читается и пропущена: \"%s\"."},
+    TBuiltinMessage{"ScheduleLinesMore", "Ещё %s нечитаемых строк в файле \"%s\" пропущено."},
+    // Where a damaged settings or schedule file goes before it is overwritten.
     TBuiltinMessage{"SettingsFileKept",
                     "Перед перезаписью повреждённый файл сохраняется как \"%s\"."},
     // A folder went away or cannot be written: the folder, why (one of the Folder... texts).
