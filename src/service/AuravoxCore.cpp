@@ -152,6 +152,7 @@ void TAuravoxCore::CreateSchedule() {
     connect(FSchedule, &TScheduleLists::BlocksChanged, this,
             [recorder] { recorder->ComputeNextStart(); });
     connect(FSchedule, &TScheduleLists::SaveFailed, this, &TAuravoxCore::ReportErrorEvent);
+    connect(FSchedule, &TScheduleLists::LineUnreadable, this, &TAuravoxCore::ReportErrorEvent);
     connect(FOptions, &TOptions::Changed, this, [this, recorder](const QString& name) {
         if (name == QStringLiteral("Group_RecordMode_ItemIndex") && FEventViewsActive) {
             recorder->ComputeNextStart();

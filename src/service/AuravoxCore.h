@@ -228,7 +228,8 @@ private:
     void StoreWaitingRecords();
     TRunMarker RunMarker() const;
     void ReportUnfinishedRun(bool leftoversFound);
-    void ReportLeftovers(const TLeftovers& leftovers);
+    // finishingCutOff: the last run closed in order but left them (a slow encoder stopped).
+    void ReportLeftovers(const TLeftovers& leftovers, bool finishingCutOff);
     void OnChunk(const QBuffer& chunk);
     void ResetLevels();
     void OnEventLine(TEventList list, const TEventLine& line);

@@ -78,7 +78,7 @@ void TAuravoxCore::RunClosingOrder(TCloseCause cause) {
         const double ran = static_cast<double>(Clock().SteadyMs() - FProgramStartSteady) / MsPerDay;
         WriteEvent(TEventKind::ProgStop,
                    ProgramStopText(FProgramStartTime, FProgramStartTime + ran), false);
-        RunMarker().End();
+        RunMarker().End(FStopEncoders.load());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "auravox: %s\n", e.what());
     }

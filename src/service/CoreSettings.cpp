@@ -1,6 +1,7 @@
 // Loading and saving the persisted options and lists; the encoder list; a reload.
 #include "service/AuravoxCore.h"
 
+#include "app/RunMarker.h"
 #include "encoders/EncoderSelection.h"
 #include "files/TextFiles.h"
 #include "language/Lang.h"
@@ -23,6 +24,7 @@ const QString Section = QStringLiteral("Auravox");
 const QString DevListName = QStringLiteral("DevList_DeviceName");
 // The web access password's salted key; the password itself is never stored.
 const QString WebPasswordHashName = QStringLiteral("WebPasswordHash");
+const QString AutoRecordName = QStringLiteral("AutoRecord_Checked");
 
 } // namespace
 
@@ -96,6 +98,12 @@ void TAuravoxCore::LoadSettingsSteps(TSettingsDamage& damage) {
     TakeFoldersFromOptions(*FOptions, Settings());
     ShowFoldersInOptions(Settings(), *FOptions);
     LoadJournal();
+    // A damaged "AutoRecord" must not keep a recorder that was recording from starting again:
+    // a folder with a run behind it (its marker, or records in the archive) takes "on".
+    if (damage.UnreadableKeys.contains(AutoRecordName) &&
+        (RunMarker().Unfinished() || RunMarker().EndedWithFinishingCutOff() ||
+         FJournal.Count() > 0))
+        FOptions->SetAutoRecord_Checked(true);
     FSchedule->LoadAll();
     FRecorder->ComputeNextStart();
     FRecorder->ComputeNextStop();

@@ -71,9 +71,12 @@ void TAuravoxCore::ProgramStartSteps() {
     FProgramStartSteady = Clock().SteadyMs();
     Q_EMIT JournalChanged();
     WriteEvent(TEventKind::ProgStart, LangText(QStringLiteral("ProgramStart")), false);
-    ReportUnfinishedRun(!leftovers.Records.empty() || !leftovers.Damaged.empty());
+    // Records whose finishing a close in order cut off are no sign of a crash.
+    const bool cutOff = RunMarker().EndedWithFinishingCutOff();
+    if (!cutOff)
+        ReportUnfinishedRun(!leftovers.Records.empty() || !leftovers.Damaged.empty());
     RunMarker().Begin(FProgramStartTime);
-    ReportLeftovers(leftovers);
+    ReportLeftovers(leftovers, cutOff);
     for (auto& record : leftovers.Records)
         StartFinishJob(std::move(record));
 }
@@ -92,13 +95,14 @@ void TAuravoxCore::ReportUnfinishedRun(bool leftoversFound) {
     WriteEvent(TEventKind::Error, LangFormat(QStringLiteral("PreviousRunNotEnded"), {when}), false);
 }
 
-void TAuravoxCore::ReportLeftovers(const TLeftovers& leftovers) {
+void TAuravoxCore::ReportLeftovers(const TLeftovers& leftovers, bool finishingCutOff) {
+    const QString found = finishingCutOff ? QStringLiteral("LeftoverAfterClose")
+                                          : QStringLiteral("LeftoverRecovered");
     for (const auto& record : leftovers.Records) {
         const double seconds = DaysToSeconds(record->Duration());
         WriteEvent(TEventKind::Info,
-                   LangFormat(QStringLiteral("LeftoverRecovered"),
-                              {QFileInfo(record->WavFile).fileName(),
-                               QString::number(std::lround(seconds))}),
+                   LangFormat(found, {QFileInfo(record->WavFile).fileName(),
+                                      QString::number(std::lround(seconds))}),
                    false);
     }
     for (const TLeftoverInUse& used : leftovers.InUse)

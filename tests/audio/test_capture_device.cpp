@@ -75,7 +75,7 @@ TEST(DSResult, TextsOfCodes) {
         const char* Message;
     } cases[] = {
         {DSResult::DSERR_NODRIVER, "The sound server (PulseAudio) or the device is not available"},
-        {DSResult::E_INVALIDARG, "The sound server (PulseAudio) refused a value it was given"},
+        {DSResult::E_INVALIDARG, "The sound capture was given a value that is not valid"},
         {DSResult::DSERR_ALLOCATED, "The sound device is busy or may not be used (PulseAudio)"},
         {DSResult::DSERR_BADFORMAT,
          "The sound server (PulseAudio) does not take this sound format"},
@@ -380,7 +380,7 @@ TEST_F(DSCaptureSynthetic, OpenFailuresLeaveTheirTextInLastError) {
         QStringLiteral("The sound server (PulseAudio) does not take this sound format "
                        "(Synthetic: format not offered)");
     const QString invalidArg =
-        QStringLiteral("The sound server (PulseAudio) refused a value it was given");
+        QStringLiteral("The sound capture was given a value that is not valid");
     const struct {
         const char* Name;
         int DeviceIndex;
@@ -444,6 +444,23 @@ TEST(DSCapture, NoServiceMeansNoDevicesAndSaysWhy) {
     EXPECT_EQ(capture.LastError(),
               QStringLiteral("The sound server (PulseAudio) or the device is not available "
                              "(PulseAudio: Connection refused)"));
+}
+
+// A refused connection leaves no device to choose: that is what the operator reads, not a
+// complaint about a value, whatever the stored choice was.
+TEST(DSCapture, ARefusedConnectionIsNamedWhateverDeviceWasChosen) {
+    for (const int chosen : {-1, 0, 3}) {
+        SCOPED_TRACE(chosen);
+        auto backend = std::make_unique<TSyntheticCaptureBackend>();
+        backend->FailNext(TStep::Enumerate, DSResult::DSERR_NODRIVER,
+                          QStringLiteral("PulseAudio: Connection refused"));
+        TDSCapture capture(std::move(backend));
+        capture.SetDeviceIndex(chosen);
+        EXPECT_FALSE(capture.Open());
+        EXPECT_EQ(capture.LastError(),
+                  QStringLiteral("The sound server (PulseAudio) or the device is not available "
+                                 "(PulseAudio: Connection refused)"));
+    }
 }
 
 // The device list is listed again on request: it follows the service (no server, devices, a

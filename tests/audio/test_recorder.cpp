@@ -170,6 +170,37 @@ TEST_F(RecorderTest, BlockModeFollowsTheBlocks) {
     EXPECT_TRUE(SameMoment(Recorder->CurrentRecord()->Start, EncodeDateTime(2026, 3, 2, 10, 0, 0)));
 }
 
+// An auto-delete block is removed once it has been recorded to its end; a close (an automatic
+// stop) in the middle keeps it, so that a restart records the rest of it.
+TEST_F(RecorderTest, AnAutoDeleteBlockGoesOnlyOnceItHasEnded) {
+    Options.SetGroup_RecordMode_ItemIndex(1);
+    Clock->Set(EncodeDateTime(2026, 3, 2, 9, 0, 0));
+    TLogBlock block;
+    block.Name = QStringLiteral("Разовый");
+    block.StartTime = EncodeTime(9, 0, 0);
+    block.Duration = EncodeTime(0, 1, 0);
+    block.AutoDelete = true;
+    Blocks.Add(block);
+    Recorder->ComputeNextStart();
+
+    Recorder->StartRecording(true);
+    ASSERT_TRUE(Recorder->IsRecording());
+    Run(20000);
+    Recorder->StopRecording(true); // as closing stops it, at 09:00:20
+    ASSERT_EQ(Finished.size(), 1u);
+    EXPECT_TRUE(Removed.isEmpty()) << "40 s of the block are still to come";
+
+    // The restart finds the block again and records its rest.
+    Recorder->StartRecording(true);
+    ASSERT_TRUE(Recorder->IsRecording());
+    EXPECT_EQ(Recorder->CurrentRecord()->Description, QStringLiteral("Разовый"));
+    Run(41000);
+    EXPECT_FALSE(Recorder->IsRecording());
+    ASSERT_EQ(Finished.size(), 2u);
+    EXPECT_EQ(TimeText(Finished[1]->Stop), QStringLiteral("09:01:00"));
+    EXPECT_EQ(Removed, QStringList{QStringLiteral("Разовый")}) << "recorded to its end";
+}
+
 TEST_F(RecorderTest, OverrunIsReportedWithTheSoundLost) {
     Recorder->StartRecording(false);
     Backend->Produce(12000); // more than the 10-second ring holds, with nobody reading

@@ -1,5 +1,5 @@
 // The recorder when a drive runs out of room: the record is stored, recording waits, asks the
-// drives once a minute and starts again by itself as soon as both have room.
+// drives every 5 s and starts again by itself as soon as both have room.
 #include "SyntheticRecorderFixture.h"
 
 #include "audio/wave/WaveFileStream.h"
@@ -27,7 +27,7 @@ protected:
 
 } // namespace
 
-TEST_F(RecorderNoRoom, AStopForRoomAsksOnceAMinuteAndResumesWhenThereIsRoom) {
+TEST_F(RecorderNoRoom, AStopForRoomAsksEveryFiveSecondsAndResumesWhenThereIsRoom) {
     Recorder->StartRecording(false);
     ASSERT_TRUE(Recorder->IsRecording());
     Run(2000);
@@ -37,23 +37,48 @@ TEST_F(RecorderNoRoom, AStopForRoomAsksOnceAMinuteAndResumesWhenThereIsRoom) {
     EXPECT_TRUE(Recorder->IsWaitingForRoom());
     ASSERT_EQ(Finished.size(), 1u) << "the record so far is stored";
 
-    Run(59000);
-    EXPECT_EQ(Asked, 0) << "the first question comes a minute after the stop";
+    Run(4000);
+    EXPECT_EQ(Asked, 0) << "the first question comes 5 s after the stop";
     Run(2000);
     EXPECT_EQ(Asked, 1);
     EXPECT_FALSE(Recorder->IsRecording());
-    Run(57000);
-    EXPECT_EQ(Asked, 1);
+    Run(54000);
+    EXPECT_EQ(Asked, 12) << "once every 5 s for a minute";
 
     Room = true;
-    Run(3000);
-    EXPECT_EQ(Asked, 2);
+    Run(5000);
+    EXPECT_EQ(Asked, 13);
     ASSERT_TRUE(Recorder->IsRecording());
     EXPECT_FALSE(Recorder->IsResuming());
     const QStringList info = EventTexts(TEventKind::Info);
     ASSERT_EQ(info.size(), 1);
-    EXPECT_EQ(info[0], ResumedPrefix + QStringLiteral(" после перерыва 120 сек."));
+    EXPECT_EQ(info[0], ResumedPrefix + QStringLiteral(" после перерыва 65 сек."));
     EXPECT_TRUE(EventTexts(TEventKind::Error).isEmpty()) << "the space check reports the stop";
+}
+
+// Room that returns soon after the stop (retention freed some, a file was deleted) is seen at
+// the next question, not a minute later.
+TEST_F(RecorderNoRoom, RoomBackAfterThreeSecondsResumesWithinSix) {
+    for (const bool viaStop : {true, false}) {
+        SCOPED_TRACE(viaStop ? "stopped for room" : "a start refused for room");
+        Room = viaStop;
+        Recorder->StartRecording(false);
+        if (viaStop) {
+            ASSERT_TRUE(Recorder->IsRecording());
+            Run(1000);
+            Room = false;
+            Recorder->StopForNoRoom();
+        }
+        ASSERT_TRUE(Recorder->IsWaitingForRoom());
+        Run(3000);
+        EXPECT_FALSE(Recorder->IsRecording());
+        Room = true;
+        Run(3000);
+        EXPECT_TRUE(Recorder->IsRecording()) << "6 s after the stop";
+        EXPECT_FALSE(Recorder->IsResuming());
+        Recorder->StopRecording(false);
+    }
+    EXPECT_EQ(EventTexts(TEventKind::Info).size(), 2) << "one resumption each";
 }
 
 TEST_F(RecorderNoRoom, ARefusedStartWaitsForRoomUntilTheOperatorStops) {

@@ -1,5 +1,6 @@
 #include "encoders/EncoderList.h"
 #include "eventlog/EventLog.h"
+#include "files/FileReplacing.h"
 #include "files/TextFiles.h"
 #include "finishing/FinishRecord.h"
 #include "journal/JournalRecList.h"
@@ -8,6 +9,7 @@
 #include "recording/CurrentRecord.h"
 #include "schedule/LogBlock.h"
 #include "settings/CommonSettings.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 #include "time/Clock.h"
 #include "time/TimeFunctions.h"
@@ -145,16 +147,17 @@ protected:
         EXPECT_TRUE(SameMoment(read.Stop, entry->Stop));
     }
 
-    // The information event with the command line and its code, then "EncoderFailed"
-    // followed by the reason.
+    // The information event with the command line (the encoder writes under the unfinished
+    // name of the target) and its code, then "EncoderFailed" followed by the reason.
     void ExpectFailureEvents(const QString& program, const QString& target, int code,
                              const QString& reason) {
         const QList<TEventLine> events = Events();
         ASSERT_EQ(events.size(), 2);
         EXPECT_EQ(events[0].Kind, TEventKind::Info);
         EXPECT_EQ(events[0].Text, u'"' + program + QStringLiteral("\" \"") + TempFolder() +
-                                      QStringLiteral("20240305-100000.wav\" \"") + target +
-                                      QStringLiteral("\" [") + QString::number(code) + u']');
+                                      QStringLiteral("20240305-100000.wav\" \"") +
+                                      UnfinishedPath(target) + QStringLiteral("\" [") +
+                                      QString::number(code) + u']');
         EXPECT_EQ(events[1].Kind, TEventKind::Error);
         EXPECT_EQ(events[1].Text, FailedText + u' ' + reason);
     }
@@ -292,8 +295,11 @@ TEST_F(FinishRecordTest, FailingEncoderReportsItsCommandLineAndStoresTheWav) {
             countWhileRunning = FinishingCount.load();
         });
 
+        // What the encoder said ends the reason, whether it was shown or not.
         ExpectFailureEvents(program, DayFolder() + QStringLiteral("20240305-100000.mp3"), 3,
-                            QStringLiteral("Кодировщик завершился с кодом 3."));
+                            QStringLiteral("Кодировщик завершился с кодом 3. Вывод кодировщика: "
+                                           "working on ") +
+                                wav);
         EXPECT_FALSE(QFileInfo::exists(wav));
         ExpectStored(QStringLiteral("20240305-100000.wav"), Wave, CaptureText);
         EXPECT_EQ(FilesIn(DayFolder()), (QStringList{QStringLiteral("20240305-100000.inf"),
@@ -319,7 +325,7 @@ TEST_F(FinishRecordTest, EncoderGetsEachPathAsOneArgumentAndAZeroLengthRecordHas
 
     const QString target = DayFolder() + QStringLiteral("20240305-100000.mp3");
     EXPECT_EQ(ReadAll(EncoderFolder() + QStringLiteral("args.txt")),
-              (wav + u'\n' + target + u'\n').toUtf8());
+              (wav + u'\n' + UnfinishedPath(target) + u'\n').toUtf8());
     EXPECT_EQ(ReadAll(target), content);
     EXPECT_FALSE(QFileInfo::exists(wav));
     const QList<TEventLine> events = Events();
@@ -443,7 +449,7 @@ TEST_F(FinishRecordTest, LameKilledByAFileSizeLimitLeavesTheWavStored) {
 TEST_F(FinishRecordTest, TheWavStaysUntilTheCompressedRecordIsDescribed) {
     UseEncoderList(ScriptEncoderList());
     // The description file's place is taken by a folder once the encoder ran.
-    WriteScript("cp \"$1\" \"$2\"\nmkdir \"${2%.mp3}.inf\"");
+    WriteScript("cp \"$1\" \"$2\"\nmkdir \"${2%.part.mp3}.inf\"");
     auto record = MakeRecord();
     const QString wav = record->WavFile;
     const QByteArray content = ReadAll(wav);
@@ -625,4 +631,191 @@ TEST_F(FinishRecordTest, RecordsFinishedInParallelAreAllStoredAndSorted) {
     ASSERT_EQ(events.size(), 4);
     for (const TEventLine& event : events)
         EXPECT_TRUE(OkText.match(event.Text).hasMatch()) << event.Text.toStdString();
+}
+
+// --- A finishing cut off by a kill, a storage disk that is full, an encoder that floods ---
+
+namespace {
+
+// The files of a stored record, and what a journal read from the storage lists.
+struct TStoredState {
+    QStringList Files;
+    QStringList Listed;
+};
+
+} // namespace
+
+// What a finishing killed at each of its steps leaves behind, made from a finishing that ran
+// to its end by taking its last steps back. The next start finishes the WAV again: the record
+// is stored once, under its own name, and nothing unfinished stays or is listed.
+TEST_F(FinishRecordTest, AFinishingKilledAtAnyStepIsStoredOnceAtTheNextStart) {
+    struct TCase {
+        const char* Name;
+        bool Compressed;
+        std::function<void(const QString& sound, const QString& inf)> Undo;
+    };
+    const auto rename = [](const QString& from, const QString& to) {
+        ASSERT_TRUE(QFile::rename(from, to)) << from.toStdString();
+    };
+    const auto remove = [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); };
+    const auto part = [](const QString& sound) {
+        return sound.left(sound.lastIndexOf(u'.')) + QStringLiteral(".part") +
+               sound.mid(sound.lastIndexOf(u'.'));
+    };
+    const TCase cases[] = {
+        {"the encoder running", true,
+         [&](const QString& sound, const QString& inf) {
+             remove(inf);
+             rename(sound, part(sound));
+             QFile file(part(sound));
+             ASSERT_TRUE(file.resize(100)); // cut off mid-write
+         }},
+        {"a copy to another disk", false,
+         [&](const QString& sound, const QString& inf) {
+             remove(inf);
+             rename(sound, part(sound) + QStringLiteral(".x3k9q2.tmp"));
+         }},
+        {"the description being written", true,
+         [&](const QString& sound, const QString& inf) {
+             rename(inf, inf + QStringLiteral(".7fz01k.tmp"));
+             rename(sound, part(sound));
+         }},
+        {"the description's rename done, the sound's not", true,
+         [&](const QString& sound, const QString&) { rename(sound, part(sound)); }},
+        {"stored, the WAV not yet deleted", true, [](const QString&, const QString&) {}},
+        {"stored uncompressed, the WAV not yet deleted", false,
+         [](const QString&, const QString&) {}},
+    };
+    UseEncoderList(ScriptEncoderList());
+    WriteScript("cp \"$1\" \"$2\"");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearStorage();
+        Options.SetMP3Check_Checked(c.Compressed);
+        const QString name = c.Compressed ? QStringLiteral("20240305-100000.mp3")
+                                          : QStringLiteral("20240305-100000.wav");
+        auto record = MakeRecord();
+        const QString wav = record->WavFile;
+        const QByteArray content = ReadAll(wav);
+        Finish(std::move(record));
+        ASSERT_EQ(FilesIn(DayFolder()), (QStringList{QStringLiteral("20240305-100000.inf"), name}));
+
+        // The kill: the steps after it never happened, so the WAV is still there.
+        c.Undo(DayFolder() + name, DayFolder() + QStringLiteral("20240305-100000.inf"));
+        WriteWav(wav);
+        ASSERT_EQ(ReadAll(wav), content);
+
+        // The next start reads the journal, then finishes the WAV it finds again.
+        Journal.Clear();
+        Journal.LoadFromFolder(Root.Path() + QStringLiteral("store [1] \"x\"/"));
+        for (const TJournalRecPtr& listed : Journal.Snapshot())
+            EXPECT_EQ(listed->FileName, name) << "only a finished file is listed";
+        Journal.Clear();
+        auto again = MakeRecord(QStringLiteral("20240305-100000"), false);
+        Finish(std::move(again));
+
+        EXPECT_FALSE(QFileInfo::exists(wav));
+        EXPECT_EQ(FilesIn(DayFolder()), (QStringList{QStringLiteral("20240305-100000.inf"), name}))
+            << "one record, nothing unfinished left";
+        EXPECT_EQ(ReadAll(DayFolder() + name), content);
+        Journal.Clear();
+        Journal.LoadFromFolder(Root.Path() + QStringLiteral("store [1] \"x\"/"));
+        ASSERT_EQ(Journal.Count(), 1);
+        EXPECT_EQ(Journal.Items(0)->FileName, name);
+    }
+}
+
+// The same WAV name (a clock set back) over a stored record of another WAV is no sign of a
+// finishing cut off: the new record is stored beside it.
+TEST_F(FinishRecordTest, AStoredRecordOfAnotherWavOfTheSameNameIsNotTakenForThisOne) {
+    Options.SetMP3Check_Checked(false);
+    Finish(MakeRecord());
+    WriteWav(TempFolder() + QStringLiteral("20240305-100000.wav"), 2.0); // another length
+    Journal.Clear();
+    Finish(MakeRecord(QStringLiteral("20240305-100000"), false));
+    EXPECT_EQ(FilesIn(DayFolder()), (QStringList{QStringLiteral("20240305-100000-1.inf"),
+                                                 QStringLiteral("20240305-100000-1.wav"),
+                                                 QStringLiteral("20240305-100000.inf"),
+                                                 QStringLiteral("20240305-100000.wav")}));
+}
+
+// A storage disk that is full: the record is not lost and not left silently. The failure is
+// said once with the system's reason, the record is handed back to wait in the recording
+// folder, retries while the disk is still full say nothing more, and once there is room it is
+// stored and that is said too.
+TEST_F(FinishRecordTest, AFullStorageDiskKeepsTheRecordWaitingUntilThereIsRoom) {
+    struct TCase {
+        const char* Name;
+        bool Compression;
+        QStringList Kinds; // of the first try's events
+    };
+    const TCase cases[] = {
+        {"stored uncompressed", false, {"Error"}},
+        // The encoder's output names the full disk; the WAV cannot be stored either.
+        {"the encoder fails on the full disk", true, {"Info", "Error", "Error"}},
+    };
+    UseEncoderList(ScriptEncoderList());
+    WriteScript("cp \"$1\" \"$2\"");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        avtest::TSmallDisk disk(1024);
+        AVTEST_REQUIRE_SMALL_DISK(disk);
+        QFile::remove(Log.LogFileOf(Clock->Now()));
+        Journal.Clear();
+        Options.SetMP3Check_Checked(c.Compression);
+        const QString day = disk.Path() + QStringLiteral("2024/Март/05/");
+        ASSERT_TRUE(QDir().mkpath(day));
+        ASSERT_TRUE(disk.Fill());
+
+        auto record = MakeRecord();
+        record->DestFolder = day;
+        const QString wav = record->WavFile;
+        const QByteArray content = ReadAll(wav);
+        auto back = FinishRecord(std::move(record), Options, Encoders, Journal, Log, FinishingCount,
+                                 Capture, {}, Limits);
+        ASSERT_TRUE(back) << "handed back to wait";
+        EXPECT_TRUE(back->StoreFailed);
+        EXPECT_EQ(ReadAll(wav), content);
+        EXPECT_EQ(Journal.Count(), 0);
+        EXPECT_TRUE(FilesIn(day).isEmpty()) << "nothing half-stored is left";
+        QList<TEventLine> events = Events();
+        ASSERT_EQ(events.size(), c.Kinds.size());
+        for (qsizetype i = 0; i < events.size(); ++i)
+            EXPECT_EQ(EventKindName(events[i].Kind), c.Kinds[i]);
+        const QString stored = events.last().Text;
+        EXPECT_TRUE(
+            stored.startsWith(QStringLiteral("Не удалось сохранить запись 20240305-100000.wav: ")))
+            << stored.toStdString();
+        EXPECT_TRUE(stored.contains(QStringLiteral("No space left on device")))
+            << stored.toStdString();
+        if (c.Compression) {
+            EXPECT_TRUE(events[1].Text.startsWith(QStringLiteral(
+                "Сжатие блока завершилось неудачей. Сохранить блок без сжатия тоже не удалось.")))
+                << events[1].Text.toStdString();
+            EXPECT_TRUE(events[1].Text.contains(QStringLiteral("Вывод кодировщика: cp: ")))
+                << events[1].Text.toStdString();
+        }
+
+        // Retried with the waiting records while the disk is still full: no word, no encoder.
+        back = FinishRecord(std::move(back), Options, Encoders, Journal, Log, FinishingCount,
+                            Capture, {}, Limits);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(Events().size(), c.Kinds.size());
+
+        disk.Unfill();
+        back = FinishRecord(std::move(back), Options, Encoders, Journal, Log, FinishingCount,
+                            Capture, {}, Limits);
+        EXPECT_FALSE(back) << "stored";
+        EXPECT_FALSE(QFileInfo::exists(wav));
+        ASSERT_EQ(Journal.Count(), 1);
+        const QString name = c.Compression ? QStringLiteral("20240305-100000.mp3")
+                                           : QStringLiteral("20240305-100000.wav");
+        EXPECT_EQ(Journal.Items(0)->FilePath, day + name);
+        EXPECT_EQ(ReadAll(day + name), content);
+        events = Events();
+        ASSERT_FALSE(events.isEmpty());
+        EXPECT_EQ(events.last().Kind, TEventKind::Info);
+        EXPECT_EQ(events.last().Text,
+                  QStringLiteral("Запись 20240305-100000.wav сохранена: ") + day + name + u'.');
+    }
 }

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace av;
@@ -333,4 +334,64 @@ TEST(FinishingLimits, EncoderTimeLimitIsTheLongerOfMinimumAndTwiceTheLength) {
     EXPECT_EQ(EncoderTimeLimit(SecondsToDays(3600), limits), std::chrono::milliseconds(2h));
     EXPECT_EQ(EncoderTimeLimit(-1, limits), std::chrono::milliseconds(10min));
     EXPECT_EQ(EncoderTimeLimit(1e9, limits), std::chrono::milliseconds(24h * 30));
+}
+
+namespace {
+
+// The most memory the process has held so far (VmHWM), in KiB.
+qint64 PeakMemoryKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+// A program that writes without end (an encoder gone wrong) costs neither memory nor our
+// standard error: the last 64 KiB are kept for its report, the rest passed on and dropped.
+TEST(RunProgram, KeepsOnlyTheEndOfAFloodOfOutput) {
+    struct TCase {
+        const char* Name;
+        QString Script;
+        std::optional<std::chrono::milliseconds> Limit;
+        TRunResult::TEnd End;
+        QByteArray Last; // how the kept output ends
+    };
+    const TCase cases[] = {
+        {"300 MB, then its last words",
+         QStringLiteral("yes flood | head -c 300000000; echo last words"), std::nullopt,
+         TRunResult::TEnd::Exited, "flood\nlast words\n"},
+        {"for ever, until stopped", QStringLiteral("exec yes flood"),
+         std::chrono::milliseconds(1500), TRunResult::TEnd::Stopped, "flood\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const bool watched : {false, true}) {
+            SCOPED_TRACE(watched ? "output shown as it comes" : "output not shown");
+            const qint64 before = PeakMemoryKiB();
+            ASSERT_GT(before, 0);
+            qint64 passed = 0;
+            TRunOptions options;
+            options.TimeLimit = c.Limit;
+            options.StopGrace = std::chrono::milliseconds(200);
+            if (watched)
+                options.Output = [&passed](const QString& text) { passed += text.size(); };
+            const TRunResult result =
+                RunProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), c.Script}, options);
+            EXPECT_EQ(result.End, c.End);
+            EXPECT_EQ(result.OutputTail.size(), KeptOutputBytes);
+            EXPECT_TRUE(result.OutputCut);
+            EXPECT_TRUE(result.OutputTail.endsWith(c.Last));
+            if (watched && c.End == TRunResult::TEnd::Exited) {
+                EXPECT_EQ(passed, 300000000 + 11) << "everything is passed on";
+            }
+            // Far less than what was written stays: a few buffers, not the flood.
+            EXPECT_LT(PeakMemoryKiB() - before, 64 * 1024) << "KiB more at the peak";
+        }
+    }
 }

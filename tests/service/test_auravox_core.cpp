@@ -176,6 +176,96 @@ TEST_F(TCoreTest, AReloadTakesTheNewListsAndLetsTheRecordGoOn) {
     EXPECT_FALSE(Core->IsRecording()) << "the new stop time ended the record";
 }
 
+// --- Damaged settings ---
+
+// An "AutoRecord" that cannot be read takes its default, "off", in a new folder; where the
+// recorder ran before (its marker is there, or the archive holds records) it takes "on", so a
+// damaged file does not keep a recorder that was recording from starting again.
+TEST_F(TCoreTest, AnUnreadableAutoRecordTakesOnWhereTheFolderRecordedBefore) {
+    struct TCase {
+        const char* Name;
+        bool Marker; // the last run left its marker
+        bool Records;
+    };
+    // In this order: the second case's record is the third case's archive.
+    const TCase cases[] = {
+        {"a new folder", false, false},
+        {"the last run did not end", true, true},
+        {"the archive holds a record", false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeCore();
+        WriteIni(QStringLiteral("AuravoxSet.ini"),
+                 "[Auravox]\r\nMP3Check_Checked=False\r\nAutoRecord_Checked=Tru\r\n");
+        if (c.Marker)
+            WriteIni(QStringLiteral("Auravox.run"), "13.12.2026 08:00:00\r\n");
+        int startupDone = 0;
+        QObject::connect(Core.get(), &TAuravoxCore::StartupJobDone, [&] { ++startupDone; });
+        Launch();
+        ASSERT_TRUE(WaitFor([&] { return startupDone == 1; }));
+        EXPECT_EQ(Core->IsRecording(), c.Records);
+        EXPECT_EQ(Core->Options().AutoRecord_Checked(), c.Records);
+        const QList<TEventLine> events = DayEvents();
+        EXPECT_TRUE(std::any_of(events.cbegin(), events.cend(), [](const TEventLine& e) {
+            return e.Kind == TEventKind::Error && e.Text.contains(QStringLiteral("AutoRecord"));
+        })) << "the damage is reported";
+        Record(2);
+        Core->RequestClose(TCloseCause::Signal);
+        ASSERT_TRUE(WaitFor([this] { return ClosedCount > 0; }));
+        ClosedCount = 0;
+    }
+}
+
+// --- Records left by a close in order ---
+
+// Closing could not wait for a hung encoder, so the WAV stays for the next start. That start
+// stores it, and its log does not call the previous run a crash.
+TEST_F(TCoreTest, ARecordLeftByAnOrderlyCloseIsNoSignOfACrash) {
+    const auto useEncoder = [this](const QByteArray& script) {
+        const QString folder = Program.Path() + QStringLiteral("Encoders/");
+        QFile program(folder + QStringLiteral("enc.sh"));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        program.write("#!/bin/sh\n" + script + "\n");
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile list(folder + QStringLiteral("Encoders.ini"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write("[Encoder]\nDescription=Script\nFileName=enc.sh\n"
+                   "ParamOrder=\"[Source]\" \"[Dest]\"\nFormat=F\nBitrate=0\nSwitch=\n");
+    };
+    useEncoder("echo partial > \"$2\"\nexec sleep 600");
+    MakeCore();
+    WriteIni(QStringLiteral("AuravoxSet.ini"), "[Auravox]\r\nMP3Check_Checked=True\r\n");
+    Core->SetCloseEncoderWait(std::chrono::milliseconds(500));
+    Launch();
+    Core->Recorder().StartRecording(false);
+    ASSERT_TRUE(Core->IsRecording());
+    Record(2);
+    Core->RequestClose(TCloseCause::Signal);
+    ASSERT_TRUE(WaitFor([this] { return ClosedCount == 1; }));
+    ASSERT_EQ(FilesBelow(Core->Settings().RecordTempFolder(), QStringLiteral("*.wav")).size(), 1);
+
+    useEncoder("cp \"$1\" \"$2\"");
+    Clock->AdvanceSeconds(60);
+    MakeCore();
+    Launch();
+    ASSERT_TRUE(WaitFor([this] { return Core->Journal().Count() == 1; }));
+    QStringList errors;
+    QString found;
+    for (const TEventLine& e : DayEvents()) {
+        if (e.Kind == TEventKind::Error)
+            errors.append(e.Text);
+        if (e.Text.startsWith(QStringLiteral("Найдена запись")))
+            found = e.Text;
+    }
+    EXPECT_FALSE(errors.join(u'|').contains(QStringLiteral("не был завершён штатно")))
+        << errors.join(u'|').toStdString();
+    EXPECT_TRUE(found.startsWith(QStringLiteral(
+        "Найдена запись, сохранение которой было прервано при закрытии программы: ")))
+        << found.toStdString();
+}
+
 // --- Folders ---
 
 TEST_F(TCoreTest, TheFolderOptionsAndTheSettingsNameTheSameFolders) {

@@ -73,3 +73,11 @@ private:
             GTEST_SKIP() << "a small tmpfs cannot be mounted here (root is needed): "              \
                          << (disk).Reason().toStdString();                                         \
     } while (false)
+
+// The same, for tests whose point is a real full disk: they fail, saying why, rather than skip.
+#define AVTEST_REQUIRE_SMALL_DISK(disk)                                                            \
+    do {                                                                                           \
+        if (!(disk).Mounted())                                                                     \
+            GTEST_FAIL() << "a small tmpfs must be mounted for this test (run it as root): "       \
+                         << (disk).Reason().toStdString();                                         \
+    } while (false)

@@ -146,7 +146,9 @@ bool TDSCapture::Open() {
     FFirstFrame.reset();
     FCutAt.reset();
     FSampleClock.Reset(FSamplesPerSec);
-    if (FDeviceIndex >= DeviceCount())
+    // No device at all (no server, or it refused the connection) is said so whatever the
+    // choice: a choice of none is then no wrong value.
+    if (DeviceCount() == 0 || FDeviceIndex >= DeviceCount())
         return ResultText(DSResult::DSERR_NODRIVER, FEnumerationError);
     if (FDeviceIndex < 0)
         return ResultText(DSResult::E_INVALIDARG);

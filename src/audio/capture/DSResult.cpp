@@ -20,7 +20,7 @@ constexpr TResultEntry ResultTable[] = {
     {CLASS_E_NOAGGREGATION, "This object does not support aggregation"},
     {E_ACCESSDENIED, "Access is denied"},
     {E_OUTOFMEMORY, "Not enough free memory is available to complete the operation"},
-    {E_INVALIDARG, "The sound server (PulseAudio) refused a value it was given"},
+    {E_INVALIDARG, "The sound capture was given a value that is not valid"},
     {DSERR_ALLOCATED, "The sound device is busy or may not be used (PulseAudio)"},
     {DSERR_CONTROLUNAVAIL, "The control (vol, pan, etc.) requested by the caller is not available"},
     {DSERR_INVALIDCALL, "This call is not valid for the current state of this object"},

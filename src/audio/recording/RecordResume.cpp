@@ -39,8 +39,9 @@ bool TRecordResume::FirstReport(const QString& cause) {
 
 double TRecordResume::IntervalSeconds(TCause cause) {
     // Often enough that little of a restarted server's sound is missed, seldom enough that a
-    // dead one costs nothing; a full disk changes slowly.
-    return cause == TCause::NoRoom ? 60 : 10;
+    // dead one costs nothing. Room often comes back at once (retention, a deleted file) and
+    // asking the drives is one statvfs each.
+    return cause == TCause::NoRoom ? 5 : 10;
 }
 
 } // namespace av

@@ -14,7 +14,7 @@ class TRecordResume {
 public:
     enum class TCause {
         CaptureLost, // the sound stopped arriving: the capture is opened again every 10 s
-        NoRoom,      // a drive is full or away: the drives are asked every minute
+        NoRoom,      // a drive is full or away: the drives are asked every 5 s
         StartFailed, // an automatic start failed otherwise: tried again every 10 s
     };
 

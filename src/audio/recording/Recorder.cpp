@@ -561,10 +561,14 @@ void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture, bool kee
         FEvents.WriteEvent(TEventKind::BlockStop,
                            LangText(QStringLiteral("BlockStop")) + u' ' + record->RangeText(),
                            false);
+        // An automatic stop before the block's end (closing, another block) leaves the rest
+        // of the block to record: it is done with only once it has ended. A cut at the end
+        // lands within a second of it.
+        const bool blockEnded = end >= record->Stop - 1.0 / SecondsPerDay;
         record->Stop = end;
         const TLogBlockPtr block = record->Block;
-        if (block && block->AutoDelete && !keepBlock && FBlocks && FBlocks->Contains(block.get()) &&
-            FHooks.RemoveBlock) {
+        if (block && block->AutoDelete && !keepBlock && (blockEnded || !automatic) && FBlocks &&
+            FBlocks->Contains(block.get()) && FHooks.RemoveBlock) {
             const bool ask = !automatic && FOptions.Check_AutoDeleteConfirm_Checked();
             if (!ask || FPrompter.Ask(LangText(QStringLiteral("RemoveLogBlock"))))
                 FHooks.RemoveBlock(block);

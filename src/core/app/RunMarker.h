@@ -16,11 +16,14 @@ public:
 
     // Whether a run left its marker behind, and the start it holds ("" when unreadable).
     std::optional<QString> Unfinished() const;
+    // The last run ended in order but could not wait for the finishing of every record (a slow
+    // encoder was stopped): WAV files it left are no sign of a crash.
+    bool EndedWithFinishingCutOff() const;
     // Writes the marker for a run that began at the moment; failures are passed over (the
     // marker only helps to tell what happened).
     void Begin(TDateTime start) const;
-    // The run ends in order.
-    void End() const;
+    // The run ends in order; finishingCutOff: records were left in the recording folder.
+    void End(bool finishingCutOff = false) const;
 
 private:
     QString FPath;

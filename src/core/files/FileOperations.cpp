@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 namespace av {
 
@@ -76,6 +77,28 @@ bool MoveFileReplacing(const QString& source, const QString& target, QString* fa
         return false;
     }
     return QFileInfo(target).isFile();
+}
+
+bool LinkOrCopyFile(const QString& source, const QString& target, QString* failure) {
+    if (!EnsureFolderOf(target)) {
+        if (failure)
+            *failure =
+                LangFormat(QStringLiteral("FileWriteError"), {target, qt_error_string(errno)});
+        return false;
+    }
+    const QByteArray sourceName = QFile::encodeName(source);
+    const QByteArray targetName = QFile::encodeName(target);
+    ::unlink(targetName.constData());
+    if (::link(sourceName.constData(), targetName.constData()) == 0)
+        return true;
+    try {
+        CopyFileReplacing(source, target);
+    } catch (const EInOutError& e) {
+        if (failure)
+            *failure = e.Message();
+        return false;
+    }
+    return true;
 }
 
 bool WaitForFile(const QString& path, std::chrono::milliseconds limit) {

@@ -23,6 +23,12 @@ void CopyFileReplacing(const QString& source, const QString& target);
 // True when the target exists after a successful move.
 bool MoveFileReplacing(const QString& source, const QString& target, QString* failure = nullptr);
 
+// Makes the target a second name of the source (a hard link) when both are on one file system,
+// else a checked copy (CopyFileReplacing); the source stays either way. A file of the target's
+// name is replaced. False, with failure receiving the text naming the file and the system's
+// reason, when it fails (a full disk).
+bool LinkOrCopyFile(const QString& source, const QString& target, QString* failure = nullptr);
+
 // Sleeps in steps of 100 ms until the file exists or the limit has passed. True when it exists.
 bool WaitForFile(const QString& path,
                  std::chrono::milliseconds limit = std::chrono::milliseconds(60000));

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -141,6 +142,20 @@ QByteArray TextFileBytes(const QStringList& lines) {
         data += "\r\n";
     }
     return data;
+}
+
+QString UnfinishedPath(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype at = dot > slash + 1 ? dot : path.size();
+    return path.left(at) + QStringLiteral(".part") + path.mid(at);
+}
+
+bool IsUnfinishedFileName(const QString& name) {
+    // "name.part.ext" and "name.part"; "name.ext.XXXX.tmp".
+    static const QRegularExpression unfinished(
+        QStringLiteral("(\\.part(\\.[^.]*)?|\\.[^.]+\\.[0-9a-z]+\\.tmp)$"));
+    return unfinished.match(name).hasMatch();
 }
 
 void WriteLinesReplacing(const QString& path, const QStringList& lines) {

@@ -49,6 +49,14 @@ void WriteFileReplacing(const QString& path, const QByteArray& data);
 void WriteLinesReplacing(const QString& path, const QStringList& lines);
 QByteArray TextFileBytes(const QStringList& lines);
 
+// The name a file is made under until it is complete: "name.part.ext" (the extension stays last,
+// since encoders choose their output format by it). Renamed to its own name only when whole.
+QString UnfinishedPath(const QString& path);
+// A file that is not complete and must never be listed as a record: an unfinished output
+// (UnfinishedPath) or a temporary file of TReplacingFile ("name.XXXX.tmp") that a kill or a
+// power cut left behind.
+bool IsUnfinishedFileName(const QString& name);
+
 // Tests only: while such an object lives, writes of TReplacingFile to a path the filter accepts
 // (every path without a filter) fail with the error number, as on a full disk.
 class TWriteFailureInjection {

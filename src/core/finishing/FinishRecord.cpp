@@ -4,6 +4,7 @@
 #include "encoders/EncoderSelection.h"
 #include "eventlog/EventLog.h"
 #include "files/FileOperations.h"
+#include "files/FileReplacing.h"
 #include "files/TextFiles.h"
 #include "finishing/EncoderRun.h"
 #include "finishing/StoredPath.h"
@@ -15,12 +16,16 @@
 #include "settings/PathUtils.h"
 #include "time/TimeFunctions.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStorageInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -63,16 +68,18 @@ double RecordSeconds(const TCurrentRecord& record) {
 
 // Runs the encoder; Compressed when it ended well and its output is plausible, which is then
 // the stored file held by stored. Any other end removes what the encoder left.
-TEncoding Compress(const TCompression& job, std::optional<TStoredPath>& stored) {
+// On failure, why: said once it is known whether the WAV could be stored instead.
+TEncoding Compress(const TCompression& job, std::optional<TStoredPath>& stored, QString& failure) {
     const TCurrentRecord& record = job.Record;
     if (!IsFile(record.WavFile))
         WaitForFile(record.WavFile, job.Limits.FileWait);
     const qint64 minimum = MinimumEncodedSize(RecordSeconds(record), job.Format.Bitrate);
     stored.emplace(job.Encoder.OutputPath(record.DestFolder, record.WavFile));
     // Retention may have removed the day folder as empty while the record ran: RunEncoder
-    // makes it again.
-    const TEncoderRun run = RunEncoder(job.Encoder, job.Format, record.WavFile, stored->Path(),
-                                       minimum, job.Run, job.Limits.FileWait);
+    // makes it again. The output carries an unfinished name until the record is described.
+    const TEncoderRun run =
+        RunEncoder(job.Encoder, job.Format, record.WavFile, UnfinishedPath(stored->Path()), minimum,
+                   job.Run, job.Limits.FileWait);
     if (run.Cancelled()) {
         job.Events.WriteEvent(
             TEventKind::Error,
@@ -93,9 +100,72 @@ TEncoding Compress(const TCompression& job, std::optional<TStoredPath>& stored) 
     job.Events.WriteEvent(
         TEventKind::Info,
         run.CommandText() + QStringLiteral(" [") + QString::number(run.Run.Code()) + u']', false);
-    job.Events.WriteEvent(TEventKind::Error,
-                          LangText(QStringLiteral("EncoderFailed")) + u' ' + *run.Failure, false);
+    failure = *run.Failure;
+    // Its own words, often the real reason ("No space left on device"): the end of them.
+    const QByteArray& said = run.Run.OutputTail;
+    if (!said.trimmed().isEmpty())
+        failure += u' ' + LangFormat(QStringLiteral("EncoderSaid"),
+                                     {(run.Run.OutputCut ? QStringLiteral("… ") : QString()) +
+                                      QString::fromLocal8Bit(said).trimmed()});
     return TEncoding::Failed;
+}
+
+// The base name of a record's files: the WAV's name without ".wav".
+QString BaseNameOf(const TCurrentRecord& record) {
+    return QFileInfo(record.WavFile).completeBaseName();
+}
+
+// What an earlier finishing of this record left when it was cut off (a kill, a power cut): an
+// encoder's or a copy's unfinished output, a half-written description file. The record is
+// finished again from its WAV, so they go; other records' files are never touched.
+void RemoveUnfinishedOutputs(const TCurrentRecord& record) {
+    const QDir folder(record.DestFolder);
+    const QString prefix = BaseNameOf(record) + u'.';
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (name.startsWith(prefix) && IsUnfinishedFileName(name))
+            DeleteFileIfExists(folder.filePath(name));
+    }
+}
+
+// A finishing cut off after the record was stored but before its WAV was deleted: the stored
+// record that names this very WAV (name and size) and whose sound file is there.
+bool StoredAlready(const TCurrentRecord& record) {
+    const QFileInfo wav(record.WavFile);
+    if (!wav.isFile())
+        return false;
+    const QDir folder(record.DestFolder);
+    const QString base = BaseNameOf(record);
+    for (const QString& name : folder.entryList({base + QStringLiteral("*.inf")}, QDir::Files)) {
+        TJournalRec stored;
+        if (stored.LoadFromFile(folder.filePath(name)) && stored.SourceFile == wav.fileName() &&
+            stored.SourceSize == wav.size() && !stored.FilePath.isEmpty() &&
+            IsFile(stored.FilePath))
+            return true;
+    }
+    return false;
+}
+
+// The store failed (a full or failing disk): said once per record, then it waits in the
+// recording folder and is tried again with the records waiting for their storage.
+std::unique_ptr<TCurrentRecord> StoreFailed(std::unique_ptr<TCurrentRecord> record,
+                                            const QString& reason, TEventLog& events) {
+    if (!record->StoreFailed)
+        events.WriteEvent(TEventKind::Error,
+                          LangFormat(QStringLiteral("StoreFailed"),
+                                     {QFileInfo(record->WavFile).fileName(), reason}),
+                          false);
+    record->StoreFailed = true;
+    return record;
+}
+
+// A record whose store failed before is retried only once its disk could take its WAV: an
+// encoder run again on a full disk would fail, and say so, at every retry.
+bool RoomForRetry(const TCurrentRecord& record) {
+    if (!record.StoreFailed)
+        return true;
+    QDir().mkpath(record.DestFolder);
+    const QStorageInfo disk(record.DestFolder);
+    return !disk.isValid() || disk.bytesAvailable() > QFileInfo(record.WavFile).size();
 }
 
 } // namespace
@@ -152,6 +222,14 @@ FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& options,
     // An unmounted storage disk leaves a bare mount point: nothing may be written there.
     if (limits.StorageReady && !limits.StorageReady())
         return owned;
+    if (!RoomForRetry(*owned))
+        return owned;
+    RemoveUnfinishedOutputs(*owned);
+    if (StoredAlready(*owned)) {
+        // Stored once already: the WAV would be stored a second time under another name.
+        DeleteFileIfExists(owned->WavFile);
+        return nullptr;
+    }
     const TCurrentRecord& rec = *owned;
 
     const bool compressionOn = options.MP3Check_Checked();
@@ -165,6 +243,7 @@ FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& options,
 
     std::optional<TStoredPath> stored;
     TEncoding encoding = TEncoding::Failed;
+    QString encoderFailure;
     if (canCompress) {
         TRunOptions run;
         run.TimeLimit = EncoderTimeLimit(rec.Duration(), limits);
@@ -172,19 +251,41 @@ FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& options,
         run.Cancel = limits.StopEncoders;
         if (options.Check_ShowEncoder_Checked())
             run.Output = encoderOutput;
-        encoding = Compress({rec, *encoder, *format, events, run, limits}, stored);
+        encoding = Compress({rec, *encoder, *format, events, run, limits}, stored, encoderFailure);
     }
+    // The encoder's failure is told with what became of the record instead.
+    const auto encoderFailed = [&](bool storedUncompressed) {
+        if (encoding != TEncoding::Failed || encoderFailure.isEmpty())
+            return;
+        const QString key = storedUncompressed ? QStringLiteral("EncoderFailed")
+                                               : QStringLiteral("EncoderFailedNotStored");
+        events.WriteEvent(TEventKind::Error, LangText(key) + u' ' + encoderFailure, false);
+    };
     // Stopped by closing: the WAV waits in the recording folder for the next start.
     if (encoding == TEncoding::Cancelled)
         return nullptr;
     const bool compressed = encoding == TEncoding::Compressed;
+    const QFileInfo wav(rec.WavFile);
     if (!compressed) {
-        stored.emplace(rec.DestFolder + QFileInfo(rec.WavFile).fileName());
-        MoveFileReplacing(rec.WavFile, stored->Path());
+        if (!wav.isFile()) {
+            encoderFailed(false);
+            return nullptr;
+        }
+        stored.emplace(rec.DestFolder + wav.fileName());
+        // A second name (or a copy on another disk) first: the WAV stays the record until the
+        // stored one is complete.
+        QString failure;
+        if (!LinkOrCopyFile(rec.WavFile, UnfinishedPath(stored->Path()), &failure)) {
+            encoderFailed(false);
+            return StoreFailed(std::move(owned), failure, events);
+        }
     }
     const QString target = stored->Path();
-    if (!IsFile(target))
+    const QString unfinished = UnfinishedPath(target);
+    if (!IsFile(unfinished)) {
+        encoderFailed(false);
         return nullptr;
+    }
 
     auto entry = std::make_shared<TJournalRec>();
     entry->Description = rec.Description;
@@ -196,6 +297,10 @@ FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& options,
     entry->Encoder =
         compressed ? encoder->Description : QString::fromUtf16(UncompressedEncoderName);
     entry->Format = compressed ? format->Format : captureFormat.Joined();
+    entry->SourceFile = wav.fileName();
+    entry->SourceSize = wav.size();
+    // Described before the sound takes its name: a description whose sound is missing is
+    // dropped when the journal is read, a sound without one would be listed as a record.
     bool described = true;
     try {
         entry->SaveToFile();
@@ -204,9 +309,23 @@ FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& options,
         events.WriteEvent(TEventKind::Error,
                           LangFormat(QStringLiteral("InfWriteError"), {error.Message()}), false);
     }
-    // The WAV goes only once the compressed file is described: until then it is the record
-    // (a leftover at the next start) should anything have failed.
-    if (compressed && described)
+    if (std::rename(QFile::encodeName(unfinished).constData(),
+                    QFile::encodeName(target).constData()) != 0) {
+        const QString reason =
+            LangFormat(QStringLiteral("FileWriteError"), {target, qt_error_string(errno)});
+        DeleteFileIfExists(unfinished);
+        DeleteFileIfExists(entry->InfFileName);
+        encoderFailed(false);
+        return StoreFailed(std::move(owned), reason, events);
+    }
+    encoderFailed(true);
+    if (rec.StoreFailed)
+        events.WriteEvent(
+            TEventKind::Info,
+            LangFormat(QStringLiteral("StoredAfterFailure"), {wav.fileName(), target}), false);
+    // The WAV goes once the record is stored; a compressed one only once it is described too:
+    // until then it is the record (a leftover at the next start) should anything have failed.
+    if (!compressed || described)
         DeleteFileIfExists(rec.WavFile);
     // One hold, so no reader sees the list between the append and the sort.
     const QMutexLocker lock(&journal.Lock());

@@ -60,12 +60,9 @@ TRunResult RunProgram(const QString& program, const QStringList& arguments,
     if (!options.WorkingFolder.isEmpty())
         process.setWorkingDirectory(options.WorkingFolder);
     process.setStandardInputFile(QProcess::nullDevice());
-    if (options.Output) {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-    } else {
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    }
+    // Read, never forwarded: an encoder that writes without end would flood our standard
+    // error. Only its last part is kept, for the report of a failure.
+    process.setProcessChannelMode(QProcess::MergedChannels);
     // A group of its own lets a stop reach helpers the program started, and keeps a Ctrl+C
     // meant for us from killing an encoder whose record is still to be stored. The death
     // signal ends it with the thread that waits for it: an encoder left running after a crash
@@ -79,49 +76,77 @@ TRunResult RunProgram(const QString& program, const QStringList& arguments,
     });
 
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1))
-        return {TEnd::FailedToStart, 0, 0, process.errorString()};
+    if (!process.waitForStarted(-1)) {
+        TRunResult failed;
+        failed.End = TEnd::FailedToStart;
+        failed.StartError = process.errorString();
+        return failed;
+    }
     const auto group = static_cast<pid_t>(process.processId());
 
+    TRunResult result;
     QStringDecoder decoder(QStringDecoder::System);
+    // Taken after every notice of output, so that no more than one pipe's worth waits in
+    // memory.
     const auto passOutput = [&] {
-        if (!options.Output)
-            return;
         const QByteArray data = process.readAll();
-        if (!data.isEmpty())
+        if (data.isEmpty())
+            return;
+        if (options.Output)
             options.Output(decoder.decode(data));
+        result.OutputTail += data;
+        if (result.OutputTail.size() > KeptOutputBytes) {
+            result.OutputTail.remove(0, result.OutputTail.size() - KeptOutputBytes);
+            result.OutputCut = true;
+        }
+    };
+    // Reads the output until the program ends or the deadline passes; true when it ended.
+    const auto readUntil = [&](const QDeadlineTimer& until) {
+        while (process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(WaitMs(until));
+            passOutput();
+            if (until.hasExpired())
+                return process.state() == QProcess::NotRunning;
+        }
+        return true;
     };
 
     const QDeadlineTimer deadline = options.TimeLimit ? QDeadlineTimer(*options.TimeLimit)
                                                       : QDeadlineTimer(QDeadlineTimer::Forever);
-    const bool slices = options.Output || !deadline.isForever() || options.Cancel;
     const auto cancelled = [&] { return options.Cancel && options.Cancel->load(); };
     bool stopped = false;
     bool wasCancelled = false;
     while (process.state() != QProcess::NotRunning) {
-        if (process.waitForFinished(slices ? WaitMs(deadline) : -1))
+        // One slice: the flag and the limit are looked at between slices.
+        readUntil(QDeadlineTimer(WaitMs(deadline)));
+        if (process.state() == QProcess::NotRunning)
             break;
-        passOutput();
         wasCancelled = cancelled();
         if (wasCancelled || deadline.hasExpired()) {
             stopped = true;
             SignalGroup(group, SIGTERM);
-            process.waitForFinished(static_cast<int>(options.StopGrace.count()));
+            readUntil(QDeadlineTimer(options.StopGrace));
             // Also when the leader went: its helpers may still hold the group.
             SignalGroup(group, SIGKILL);
-            process.waitForFinished(-1);
+            readUntil(QDeadlineTimer(QDeadlineTimer::Forever));
             break;
         }
     }
+    process.waitForFinished(-1);
     passOutput();
     if (wasCancelled)
-        return {TEnd::Cancelled, 0, 0, {}};
-    if (stopped)
-        return {TEnd::Stopped, 0, 0, {}};
+        result.End = TEnd::Cancelled;
+    else if (stopped)
+        result.End = TEnd::Stopped;
     // Qt gives the signal's number as the exit code of a program a signal ended.
-    if (process.exitStatus() == QProcess::CrashExit)
-        return {TEnd::Signalled, 0, process.exitCode(), {}};
-    return {TEnd::Exited, process.exitCode(), 0, {}};
+    else if (process.exitStatus() == QProcess::CrashExit) {
+        result.End = TEnd::Signalled;
+        result.Signal = process.exitCode();
+    } else {
+        result.End = TEnd::Exited;
+        result.ExitCode = process.exitCode();
+    }
+    return result;
 }
 
 QString QuotePath(const QString& text) {

@@ -19,10 +19,13 @@ inline constexpr int RunFailedToStart = -1; // the program could not be started
 inline constexpr int RunStopped = -2;       // it outlived the time limit and was stopped
 inline constexpr int RunCancelled = -3;     // the caller's cancel flag stopped it
 
+// How much of a program's output (the end of it) a run keeps for its report; a program that
+// writes without end must cost neither memory nor our own standard error.
+inline constexpr qsizetype KeptOutputBytes = 64 * 1024;
+
 struct TRunOptions {
     QString WorkingFolder; // empty: the caller's current folder
-    // Gets the program's output while it runs; without it standard output is dropped and
-    // standard error goes to ours.
+    // Gets the program's output while it runs, as it comes.
     TProcessOutput Output;
     // A program still running after this long is asked to end, then killed; none: no limit.
     std::optional<std::chrono::milliseconds> TimeLimit;
@@ -40,6 +43,10 @@ struct TRunResult {
     int ExitCode = 0;   // when Exited
     int Signal = 0;     // when Signalled: the signal that ended the program
     QString StartError; // when FailedToStart: the system's reason
+    // The last KeptOutputBytes of the program's standard output and error, merged; the rest
+    // was dropped as it came.
+    QByteArray OutputTail;
+    bool OutputCut = false; // more came than OutputTail holds
 
     // Exited: the exit code; Signalled: 128 + the signal; else the Run... constant.
     int Code() const;

@@ -103,6 +103,12 @@ TDescriptionCheck TJournalRec::ReadDescription(const QString& path, const QList<
             Encoder = value;
         } else if (KeyIs(key, "Format")) {
             Format = value;
+        } else if (KeyIs(key, "SourceFile")) {
+            SourceFile = value;
+        } else if (KeyIs(key, "SourceSize")) {
+            bool ok = false;
+            const qint64 size = value.toLongLong(&ok);
+            SourceSize = ok ? size : -1;
         }
     }
     check.Readable = named || startText || stopText;
@@ -184,7 +190,7 @@ void TJournalRec::FillTimesFromSound(const TDescriptionCheck& check,
 }
 
 QStringList TJournalRec::DescriptionLines() const {
-    return {
+    QStringList lines{
         QStringLiteral("FileName=") + OneLineText(FileName),
         QStringLiteral("Start=") + DescriptionDateText(Start),
         QStringLiteral("Stop=") + DescriptionDateText(Stop),
@@ -192,6 +198,10 @@ QStringList TJournalRec::DescriptionLines() const {
         QStringLiteral("Encoder=") + OneLineText(Encoder),
         QStringLiteral("Format=") + OneLineText(Format),
     };
+    if (!SourceFile.isEmpty())
+        lines << QStringLiteral("SourceFile=") + OneLineText(SourceFile)
+              << QStringLiteral("SourceSize=") + QString::number(SourceSize);
+    return lines;
 }
 
 void TJournalRec::SaveToFile(const QString& path) {

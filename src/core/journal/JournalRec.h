@@ -46,6 +46,10 @@ public:
     TDateTime Stop = 0;
     QString Encoder; // the encoder's description, or "Wave PCM"
     QString Format;  // the preset's name, or the capture format's text
+    // The WAV the record was finished from and its size in bytes (keys other readers ignore):
+    // a start that finds that WAV still in the recording folder knows it was stored already.
+    QString SourceFile;
+    qint64 SourceSize = -1;
 
     // Reads a description file; false, with nothing changed, when it does not exist. Lines are
     // split at the first "="; keys in any case and order, the last one counting; nothing

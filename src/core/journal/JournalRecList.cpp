@@ -1,5 +1,7 @@
 #include "journal/JournalRecList.h"
 
+#include "files/FileReplacing.h"
+
 #include "settings/PathUtils.h"
 #include "time/LocaleFormat.h"
 
@@ -98,9 +100,10 @@ bool IsDescriptionFile(const QString& name) {
 }
 
 // Not a sound file: description files, those put aside (".inf.bad") and what a save left
-// half-written (".inf.XXXXXX"), and event logs.
+// half-written (".inf.XXXXXX"), event logs, and what finishing had not completed when it was
+// cut off (a kill, a power cut): those are removed when the record is stored again.
 bool IsSoundFileName(const QString& name) {
-    if (name.endsWith(QStringLiteral(".log"), Qt::CaseInsensitive))
+    if (name.endsWith(QStringLiteral(".log"), Qt::CaseInsensitive) || IsUnfinishedFileName(name))
         return false;
     const qsizetype inf = name.lastIndexOf(QStringLiteral(".inf"), -1, Qt::CaseInsensitive);
     return inf < 0 || (inf + 4 < name.size() && name[inf + 4] != u'.');

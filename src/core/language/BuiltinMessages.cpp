@@ -83,6 +83,16 @@ constexpr std::array kBuiltinMessages = {
                     "Сжатие блока завершено! Время сжатия: %s сек. Скорость сжатия: %s."},
     TBuiltinMessage{"EncoderFailed",
                     "Сжатие блока завершилось неудачей. Блок сохранен без сжатия."},
+    // Compression failed and the WAV could not be stored either (missing, or the store
+    // failed: "StoreFailed" follows then); the reason is appended.
+    TBuiltinMessage{
+        "EncoderFailedNotStored",
+        "Сжатие блока завершилось неудачей. Сохранить блок без сжатия тоже не удалось."},
+    // The record could not be stored (its WAV's name, the system's reason): it waits in the
+    // recording folder and is tried again every minute; then the name and where it was stored.
+    TBuiltinMessage{"StoreFailed", "Не удалось сохранить запись %s: %s. Запись ждёт в папке "
+                                   "временных файлов, попытки повторяются каждую минуту."},
+    TBuiltinMessage{"StoredAfterFailure", "Запись %s сохранена: %s."},
 
     // Disk space, retention and the information page
     TBuiltinMessage{"DeleteRecord", "Удаление записи: %s."},
@@ -135,6 +145,8 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"EncoderOutputShort",
                     "Файл кодировщика слишком мал: %s байт, ожидалось не менее %s."},
     // Closing could wait no longer for an encoder: the WAV's name.
+    // The end of what a failed encoder wrote (standard output and error).
+    TBuiltinMessage{"EncoderSaid", "Вывод кодировщика: %s"},
     TBuiltinMessage{"EncoderCancelled",
                     "Сжатие прервано при закрытии программы. Запись %s оставлена в папке временных "
                     "файлов и будет сохранена при следующем запуске."},
@@ -144,6 +156,9 @@ constexpr std::array kBuiltinMessages = {
     // the reason); the latter stays in the recording folder.
     TBuiltinMessage{"LeftoverRecovered",
                     "Найдена запись, прерванная сбоем: %s (%s сек.). Она будет сохранена."},
+    // The same after a close in order that could not wait for finishing (a slow encoder).
+    TBuiltinMessage{"LeftoverAfterClose", "Найдена запись, сохранение которой было прервано при "
+                                          "закрытии программы: %s (%s сек.). Она будет сохранена."},
     TBuiltinMessage{"LeftoverDamaged", "Файл %s, оставшийся после сбоя, не удалось восстановить: "
                                        "%s. Он оставлен в папке временных файлов."},
     // Making room: the drive, the MB still missing after deleting every record that may go.
@@ -166,7 +181,12 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"SettingsUnreadableKeys", "не прочитаны ключи: %s"},
     TBuiltinMessage{"SettingsUnreadableLines", "не разобрано строк: %s"},
     TBuiltinMessage{"SettingsFileCut", "файл обрывается посреди строки"},
-    // Where the damaged settings file goes before it is overwritten.
+    // A schedule file's line that cannot be used: the file, the line's number, its text; the
+    // count of further such lines and the file.
+    TBuiltinMessage{"ScheduleLineUnreadable",
+                    "Файл \"%s\", строка %s не читается и пропущена: \"%s\"."},
+    TBuiltinMessage{"ScheduleLinesMore", "Ещё %s нечитаемых строк в файле \"%s\" пропущено."},
+    // Where a damaged settings or schedule file goes before it is overwritten.
     TBuiltinMessage{"SettingsFileKept",
                     "Перед перезаписью повреждённый файл сохраняется как \"%s\"."},
     // A folder went away or cannot be written: the folder, why (one of the Folder... texts).

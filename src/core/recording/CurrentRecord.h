@@ -21,6 +21,9 @@ struct TCurrentRecord {
     // The block that started the record; none in continuous mode. Shared so that the record
     // can still name it after the block list dropped it.
     std::shared_ptr<TLogBlock> Block;
+    // Finishing could not store it (a full or failing storage disk) and said so: it waits in
+    // the recording folder, and its store is announced once it succeeds.
+    bool StoreFailed = false;
 
     // Stop - Start, or 0 when Stop is not later.
     TDateTime Duration() const { return Stop > Start ? Stop - Start : 0; }

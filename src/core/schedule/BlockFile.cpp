@@ -3,13 +3,14 @@
 #include "files/TextFiles.h"
 
 #include "schedule/ScheduleFiles.h"
-#include "settings/IniFile32.h"
 #include "time/Clock.h"
 #include "time/LocaleFormat.h"
 #include "time/TimeFunctions.h"
 
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace av {
 
@@ -19,23 +20,78 @@ QString Section() {
     return QStringLiteral("LogBlocks");
 }
 
-bool ReadBool(const QString& text) {
+// "True"/"False" in any case, or a whole number (non-zero is true).
+std::optional<bool> ReadBool(const QString& text) {
     if (text.compare(u"True", Qt::CaseInsensitive) == 0)
         return true;
     if (text.compare(u"False", Qt::CaseInsensitive) == 0)
         return false;
     bool ok = false;
     const qlonglong number = text.toLongLong(&ok);
-    return ok && number != 0;
+    if (!ok)
+        return std::nullopt;
+    return number != 0;
 }
 
 // A day number outside 0..7 would hide the block from every day filter and never match a
 // weekday, so it reads as unreadable.
-int ReadDay(const QString& text) {
+std::optional<int> ReadDay(const QString& text) {
     bool ok = false;
     const int day = text.toInt(&ok);
-    return ok && day >= 0 && day <= 7 ? day : 0;
+    if (!ok || day < 0 || day > 7)
+        return std::nullopt;
+    return day;
 }
+
+bool IsSectionHeader(const QString& line) {
+    return line.compare(u'[' + Section() + u']', Qt::CaseInsensitive) == 0;
+}
+
+// Control characters and bytes that were no UTF-8 come from binary damage.
+bool IsText(const QString& line) {
+    return std::none_of(line.cbegin(), line.cend(), [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return c == 0xFFFD || (c < 0x20 && c != u'\t') || c == 0x7F;
+    });
+}
+
+// Applies one "key=value" line to the block; false when the key is unknown or the value
+// cannot be read (it then takes its default).
+bool ApplyLine(TLogBlock& block, const QString& key, const QString& value) {
+    const auto is = [&key](const char16_t* name) {
+        return key.compare(QStringView(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is(u"Active") || is(u"AutoDelete")) {
+        const std::optional<bool> flag = ReadBool(value);
+        (is(u"Active") ? block.Active : block.AutoDelete) = flag.value_or(false);
+        return flag.has_value();
+    }
+    if (is(u"StartTime") || is(u"Duration")) {
+        const std::optional<TDateTime> time = ReadBlockTime(value);
+        (is(u"StartTime") ? block.StartTime : block.Duration) = RoundToSeconds(time.value_or(0));
+        return time.has_value();
+    }
+    if (is(u"StartDate")) {
+        const std::optional<TDateTime> date =
+            value == u"0" ? std::optional<TDateTime>(0) : ReadBlockDate(value);
+        block.StartDate = date.value_or(0);
+        // The date's weekday wins over any "StartDay" of the file.
+        if (block.HasDate())
+            block.StartDay = DayOfWeekOf(block.StartDate);
+        return date.has_value();
+    }
+    if (is(u"StartDay")) {
+        const std::optional<int> day = ReadDay(value);
+        if (block.StartDay == 0)
+            block.StartDay = day.value_or(0);
+        return day.has_value();
+    }
+    return false;
+}
+
+} // namespace
+
+namespace {
 
 QString Bool(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
@@ -59,40 +115,44 @@ std::optional<TDateTime> ReadBlockDate(const QString& text) {
     return std::nullopt;
 }
 
-TLogBlockList LoadBlocksFile(const QString& path) {
+TLogBlockList LoadBlocksFile(const QString& path, TScheduleFileRead& read) {
     TLogBlockList blocks;
-    const TIniFile32 file(path, false);
-    const QStringList keys = file.ReadSection(Section());
-    const QStringList values = file.ReadSectionValues(Section());
+    const QStringList lines = ReadScheduleLines(path, read);
+    const auto unreadable = [&](qsizetype i) {
+        read.Unreadable.append({static_cast<int>(i + 1), lines[i]});
+    };
+    const auto header = std::find_if(lines.cbegin(), lines.cend(), IsSectionHeader);
+    // Without its heading nothing of the file is read.
+    const qsizetype first = header == lines.cend() ? lines.size() : header - lines.cbegin();
     TLogBlock* block = nullptr;
-    for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i) {
-        const QString& key = keys[i];
-        const QString& value = values[i];
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (i == first || line.trimmed().isEmpty())
+            continue;
+        if (i < first || !IsText(line)) {
+            unreadable(i);
+            continue;
+        }
+        // The section ends at the next heading; what follows belongs to no block.
+        if (line.trimmed().startsWith(u'['))
+            break;
+        const qsizetype eq = line.indexOf(u'=');
+        const QString key = eq < 0 ? QString() : line.left(eq).trimmed();
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
         if (key.compare(u"Name", Qt::CaseInsensitive) == 0) {
             block = blocks.Add(TLogBlock()).get();
             block->Name = value;
-        } else if (block == nullptr) {
-            continue;
-        } else if (key.compare(u"Active", Qt::CaseInsensitive) == 0) {
-            block->Active = ReadBool(value);
-        } else if (key.compare(u"AutoDelete", Qt::CaseInsensitive) == 0) {
-            block->AutoDelete = ReadBool(value);
-        } else if (key.compare(u"StartTime", Qt::CaseInsensitive) == 0) {
-            block->StartTime = RoundToSeconds(ReadBlockTime(value).value_or(0));
-        } else if (key.compare(u"Duration", Qt::CaseInsensitive) == 0) {
-            block->Duration = RoundToSeconds(ReadBlockTime(value).value_or(0));
-        } else if (key.compare(u"StartDate", Qt::CaseInsensitive) == 0) {
-            block->StartDate = ReadBlockDate(value).value_or(0);
-            // The date's weekday wins over any "StartDay" of the file.
-            if (block->HasDate())
-                block->StartDay = DayOfWeekOf(block->StartDate);
-        } else if (key.compare(u"StartDay", Qt::CaseInsensitive) == 0) {
-            if (block->StartDay == 0)
-                block->StartDay = ReadDay(value);
+        } else if (block == nullptr || !ApplyLine(*block, key, value)) {
+            unreadable(i);
         }
     }
     blocks.Sort();
     return blocks;
+}
+
+TLogBlockList LoadBlocksFile(const QString& path) {
+    TScheduleFileRead read;
+    return LoadBlocksFile(path, read);
 }
 
 QStringList BlocksFileLines(const TLogBlockList& blocks) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schedule/LogBlock.h"
+#include "schedule/ScheduleFiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,10 @@
 namespace av {
 
 // Reads the block file, sorted. A missing file or one without "[LogBlocks]" gives no blocks;
-// values that cannot be read take their defaults.
+// values that cannot be read take their defaults. Lines that are not used (no key line, an
+// unknown key or one before the first "Name", a value that cannot be read, anything before the
+// heading, binary damage) are named in read, with the file's bytes.
+TLogBlockList LoadBlocksFile(const QString& path, TScheduleFileRead& read);
 TLogBlockList LoadBlocksFile(const QString& path);
 
 // The lines of the block file: the heading, then per block Name, Active, AutoDelete, StartTime,

@@ -16,13 +16,21 @@ TLogBlockPtr TScheduleLists::SharedBlock(const TLogBlock* block) const {
     return i >= 0 ? FBlocks.At(i) : nullptr;
 }
 
+void TScheduleLists::ReportUnreadable(const TScheduleFileRead& read) {
+    for (const QString& text : read.Reports())
+        Q_EMIT LineUnreadable(text);
+}
+
 void TScheduleLists::LoadTimes(TSide side) {
-    FTimes[Index(side)].Load(FTimesFiles[Index(side)]);
+    const int i = Index(side);
+    FTimes[i].Load(FTimesFiles[i], FTimesRead[i]);
+    ReportUnreadable(FTimesRead[i]);
     Q_EMIT TimesLoaded(side);
 }
 
 void TScheduleLists::LoadBlocks() {
-    FBlocks = LoadBlocksFile(FBlocksFile);
+    FBlocks = LoadBlocksFile(FBlocksFile, FBlocksRead);
+    ReportUnreadable(FBlocksRead);
     Q_EMIT BlocksLoaded();
 }
 
@@ -35,7 +43,8 @@ void TScheduleLists::LoadAll() {
 bool TScheduleLists::SaveTimes(TSide side) {
     bool saved = true;
     try {
-        WriteScheduleLines(FTimesFiles[Index(side)], FTimes[Index(side)].Items());
+        WriteScheduleLines(FTimesFiles[Index(side)], FTimes[Index(side)].Items(),
+                           &FTimesRead[Index(side)]);
     } catch (const EInOutError& e) {
         saved = false;
         Q_EMIT SaveFailed(e.Message());
@@ -51,7 +60,7 @@ bool TScheduleLists::SaveTimes(TSide side) {
 bool TScheduleLists::SaveBlocks() {
     bool saved = true;
     try {
-        WriteBlocksFile(FBlocksFile, FBlocks);
+        WriteScheduleLines(FBlocksFile, BlocksFileLines(FBlocks), &FBlocksRead);
     } catch (const EInOutError& e) {
         saved = false;
         Q_EMIT SaveFailed(e.Message());

@@ -33,7 +33,9 @@ public:
     TLogBlockPtr SharedBlock(const TLogBlock* block) const;
 
     // Replaces a list with its file's entries; announces Loaded, not a change (the caller
-    // recomputes the next start and stop once everything is loaded).
+    // recomputes the next start and stop once everything is loaded). Each line that could not
+    // be used is announced (LineUnreadable) at every load; a damaged file is kept as it was
+    // (DamagedCopyName) before a save replaces it.
     void LoadTimes(TSide side);
     void LoadBlocks();
     // All three lists.
@@ -59,14 +61,20 @@ Q_SIGNALS:
     void BlocksChanged();
     // A list file could not be written: the text names it and the system's reason.
     void SaveFailed(const QString& message);
+    // A line of a list file could not be used: the text names the file, the line and its text.
+    void LineUnreadable(const QString& message);
 
 private:
     static int Index(TSide side) { return side == TSide::Start ? 0 : 1; }
 
+    void ReportUnreadable(const TScheduleFileRead& read);
+
     TTimeList FTimes[2];
     QString FTimesFiles[2];
+    TScheduleFileRead FTimesRead[2]; // as last read or written
     TLogBlockList FBlocks;
     QString FBlocksFile;
+    TScheduleFileRead FBlocksRead;
 };
 
 } // namespace av

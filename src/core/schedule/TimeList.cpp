@@ -1,6 +1,5 @@
 #include "schedule/TimeList.h"
 
-#include "files/TextFiles.h"
 #include "schedule/ScheduleFiles.h"
 #include "time/LocaleFormat.h"
 
@@ -76,14 +75,25 @@ void TTimeList::RemoveRows(QList<qsizetype> rows) {
     }
 }
 
-void TTimeList::Load(const QString& path) {
+void TTimeList::Load(const QString& path, TScheduleFileRead& read) {
     FItems.clear();
-    for (const QString& line : ReadTextLines(path)) {
-        QString text = line.trimmed();
+    const QStringList lines = ReadScheduleLines(path, read);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString text = lines[i].trimmed();
+        if (text.isEmpty())
+            continue;
         if (text.size() == 5)
             text += QStringLiteral(":00");
-        AddText(text);
+        if (!ReadEntry(text))
+            read.Unreadable.append({static_cast<int>(i + 1), lines[i]});
+        else
+            AddText(text);
     }
+}
+
+void TTimeList::Load(const QString& path) {
+    TScheduleFileRead read;
+    Load(path, read);
 }
 
 bool TTimeList::Save(const QString& path) const {

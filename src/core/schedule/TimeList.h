@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schedule/ScheduleFiles.h"
 #include "time/DateTime.h"
 
 #include <QList>
@@ -38,8 +39,9 @@ public:
     void Clear() { FItems.clear(); }
 
     // Replaces the entries with those of a list file. A missing file gives an empty list;
-    // blank lines and lines that are no time are skipped; an old "hh:nn" line reads as
-    // "hh:nn:00".
+    // blank lines are skipped, lines that are no time too, and those are named in read (with
+    // the file's bytes); an old "hh:nn" line reads as "hh:nn:00".
+    void Load(const QString& path, TScheduleFileRead& read);
     void Load(const QString& path);
     // Writes one entry per line. False when the file cannot be written: the entries then live
     // only in this object until the next successful save.

@@ -1,15 +1,13 @@
 #include "settings/IniFile32.h"
 
+#include "files/DamagedCopy.h"
 #include "files/FileReplacing.h"
 #include "files/TextFiles.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QLocale>
-#include <QMutex>
 #include <QSet>
 
 #include <algorithm>
@@ -115,28 +113,6 @@ template <typename T> std::optional<T> ParseWhole(QStringView text) {
     if (*magnitude == max + 1)
         return std::numeric_limits<T>::min();
     return *magnitude <= max ? std::optional<T>(-static_cast<T>(*magnitude)) : std::nullopt;
-}
-
-// Per file, a checksum of the content this process wrote last. That content is never kept
-// aside as damaged: whatever damage it still holds (a damaged file saved with a change, values
-// found unreadable only later) came from outside and was kept when the file was first
-// overwritten, in its original bytes, which a second copy would replace.
-QMutex OwnWritesLock;
-QHash<QString, QByteArray> OwnWrites;
-
-QByteArray Checksum(const QByteArray& data) {
-    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
-}
-
-bool IsOwnWrite(const QString& file, const QByteArray& data) {
-    const QMutexLocker lock(&OwnWritesLock);
-    const auto it = OwnWrites.constFind(file);
-    return it != OwnWrites.constEnd() && *it == Checksum(data);
-}
-
-void RememberOwnWrite(const QString& file, const QByteArray& data) {
-    const QMutexLocker lock(&OwnWritesLock);
-    OwnWrites.insert(file, Checksum(data));
 }
 
 // Bytes that were not UTF-8 read as U+FFFD; control characters come from binary damage
@@ -398,7 +374,7 @@ void TIniFile32::DropUnreadableLines() {
 }
 
 QString TIniFile32::DamagedCopyName(const QString& fileName) {
-    return fileName + QStringLiteral(".bad");
+    return av::DamagedCopyName(fileName);
 }
 
 void TIniFile32::UpdateFile() {
@@ -407,11 +383,10 @@ void TIniFile32::UpdateFile() {
                                  return kept.isEmpty() && next.isEmpty();
                              }),
                  FLines.end());
-    const QString key = QFileInfo(FFileName).absoluteFilePath();
-    // What came damaged from outside is kept before it is overwritten: the new content cannot
-    // hold what was unreadable (nor its exact bytes). Without the copy the file stays as it is.
-    if (FKeepOriginal && !IsOwnWrite(key, FOriginal))
-        WriteFileReplacing(DamagedCopyName(FFileName), FOriginal);
+    // What came damaged from outside is kept before it is overwritten. Without the copy the
+    // file stays as it is.
+    if (FKeepOriginal)
+        KeepDamagedOriginal(FFileName, FOriginal);
     // Written aside, checked, flushed and renamed: a full disk or a crash mid-write leaves the
     // old file as it was, never a short or empty one.
     const QByteArray data = TextFileBytes(FLines);
@@ -420,7 +395,7 @@ void TIniFile32::UpdateFile() {
     FLastLineCut = false;
     FOriginal = data;
     FKeepOriginal = IsDamaged();
-    RememberOwnWrite(key, data);
+    NoteOwnWrite(FFileName, data);
 }
 
 bool TIniFile32::Save() {
