@@ -103,11 +103,10 @@ int RunDeviceCommand(const QStringList& arguments) {
     };
     try {
         const std::unique_ptr<TCaptureBackend> backend = MakeSystemCaptureBackend();
-        return RunDeviceCommand(std::move(sources), *backend, toStream(stdout),
-                                [](const QString& line) {
-                                    std::fprintf(stderr, "auravox: %s\n",
-                                                 line.toLocal8Bit().constData());
-                                });
+        return RunDeviceCommand(
+            std::move(sources), *backend, toStream(stdout), [](const QString& line) {
+                std::fprintf(stderr, "auravox: %s\n", line.toLocal8Bit().constData());
+            });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "auravox: %s\n", e.what());
     }

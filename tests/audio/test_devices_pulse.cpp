@@ -6,6 +6,7 @@
 
 #include "audio/capture/DSCapture.h"
 #include "audio/pulse/PulseConnection.h"
+#include "language/Lang.h"
 #include "support/TestSupport.h"
 #include "time/Clock.h"
 
@@ -138,4 +139,58 @@ TEST(DevicesPulse, ARecorderStartedBeforeTheServerRecordsOnceTheServerComesUp) {
     EXPECT_EQ(errors().size(), 1);
     EXPECT_TRUE(parts.DialogTexts().isEmpty()) << "an automatic start shows no dialog";
     EXPECT_TRUE(parts.Prompter.Texts.isEmpty());
+}
+
+// The source recorded from is unloaded on a real server: the stream ends there rather than
+// being moved to the server's other source, the event names the source that went, nothing is
+// recorded from another one meanwhile, and the record resumes on the same source when it is
+// loaded again.
+TEST(DevicesPulse, AnUnloadedSourceIsNamedNeverReplacedAndResumedOnItsReturn) {
+    const auto restore = KeepPulseServerVariable();
+    TOwnPulseServer server;
+    ASSERT_TRUE(server.Start()) << "the test's own PulseAudio server did not start: "
+                                << server.Output().toStdString();
+    const QStringList loadStudio = {QStringLiteral("load-module"),
+                                    QStringLiteral("module-null-sink"),
+                                    QStringLiteral("sink_name=studio"),
+                                    QStringLiteral("sink_properties=device.description=Studio")};
+    QString module = Pactl(loadStudio);
+    ASSERT_FALSE(module.isEmpty());
+    const QString studio = QStringLiteral("Monitor of Studio");
+
+    int chunks = 0;
+    avtest::TRecorderParts parts(TMsgButton::No);
+    parts.MakeRecorder(nullptr, [&chunks](TRecorderHooks& hooks) {
+        hooks.Chunk = [&chunks](QBuffer&) { ++chunks; };
+    });
+    TRecorder& recorder = *parts.Recorder;
+    recorder.RefreshDevices();
+    const int index = static_cast<int>(NamesOf(recorder.Capture().Devices()).indexOf(studio));
+    ASSERT_GE(index, 0) << NamesOf(recorder.Capture().Devices()).join(u',').toStdString();
+    parts.Options.SetDevList_ItemIndex(index);
+    avtest::TRecorderTicker ticker(recorder);
+    recorder.StartRecording(true);
+    ASSERT_TRUE(recorder.IsRecording());
+    ASSERT_TRUE(ticker.RunUntil([&] { return chunks >= 5; }, 10000)) << "no sound arrived";
+
+    Pactl({QStringLiteral("unload-module"), module});
+    ASSERT_TRUE(ticker.RunUntil([&] { return !recorder.IsRecording(); }, 10000))
+        << "the stream was moved to another source and recording went on";
+    const QStringList errors = parts.EventTexts(TEventKind::Error);
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(LangFormat(QStringLiteral("CaptureDeviceGone"), {studio})))
+        << errors[0].toStdString();
+    const int chunksWhileAway = chunks;
+    ticker.RunUntil([] { return false; }, 3000);
+    EXPECT_FALSE(recorder.IsRecording()) << "recording resumed on another source";
+    EXPECT_EQ(chunks, chunksWhileAway);
+
+    module = Pactl(loadStudio);
+    ASSERT_FALSE(module.isEmpty());
+    ASSERT_TRUE(
+        ticker.RunUntil([&] { return recorder.IsRecording() && chunks > chunksWhileAway; }, 20000))
+        << parts.EventTexts(TEventKind::Error).join(u'\n').toStdString();
+    EXPECT_EQ(recorder.Capture().Devices().value(recorder.ChosenDeviceIndex()).Name, studio);
+    recorder.StopRecording(false);
+    EXPECT_EQ(parts.Finished.size(), 2u);
 }

@@ -125,3 +125,20 @@ TEST(ExportCommand, IsRecognisedByItsSwitch) {
     EXPECT_TRUE(IsExportCommand({QStringLiteral("/Data=x"), QStringLiteral("--export")}));
     EXPECT_FALSE(IsExportCommand({QStringLiteral("/Data=x"), QStringLiteral("restart")}));
 }
+
+// Beside a recorder running on the same data folder (which holds the folder's lock) an export
+// runs, and leaves the recorder's scratch files alone: a web export's file there was destroyed
+// by every export that started while it ran.
+TEST_F(ExportCommandTest, RunsBesideARecorderAndLeavesTheScratchFolderAlone) {
+    StoreWithSettings({{At(Day1, 14, 50, 0), 240}});
+    const auto recorder = avtest::MakeSettings(Root); // holds the folder as a recorder does
+    const QString running = Root.Write(QStringLiteral("data/Temp/web-export-running.wav"), "RIFF");
+    ASSERT_EQ(running, recorder->TempFolder + QStringLiteral("web-export-running.wav"));
+    const QString file = Output + QStringLiteral("beside.wav");
+    EXPECT_EQ(Run({QStringLiteral("--export"), QStringLiteral("2026-03-03T14:51:00"),
+                   QStringLiteral("2026-03-03T14:52:00"), file}),
+              0)
+        << Printed.join(u'\n').toStdString();
+    EXPECT_EQ(static_cast<qint64>(ReadWav(file).Samples.size()), 60 * Rate);
+    EXPECT_TRUE(QFileInfo::exists(running)) << "another export's scratch file was removed";
+}

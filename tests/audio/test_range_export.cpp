@@ -5,6 +5,7 @@
 #include "files/TextFiles.h"
 #include "language/Lang.h"
 #include "support/SmallDisk.h"
+#include "time/TimeFunctions.h"
 
 #include <thread>
 
@@ -403,4 +404,60 @@ TEST_F(RangeExportTest, FullDiskFailsAndLeavesNoPartialFile) {
     EXPECT_THROW(Export(At(Day1, 10, 0, 0), At(Day1, 10, 0, 20), file), EInOutError);
     EXPECT_TRUE(
         QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A sound card's clock is not the system's: records of one wall-clock minute each hold a few
+// frames more or fewer than the nominal rate gives, and each record starts at its exact
+// moment. Across the cuts the export continues each record with the next frame for frame (a
+// counter signal shows every frame on air exactly once, in order), reports no gap, and holds
+// the frames that were on air over the range rather than the nominal count.
+TEST_F(RangeExportTest, RecordsOfADriftingCardJoinFrameForFrameAtEveryCut) {
+    for (const int ppm : {100, -100}) {
+        SCOPED_TRACE(ppm);
+        const TDateTime t0 = At(Day1, 10, 0, 0) + 0.3712 / SecondsPerDay; // an odd first start
+        const qint64 perRecord = std::llround(60.0 * Rate * (1.0 + ppm / 1e6));
+        qint64 counter = 0; // the card's frame number
+        QStringList stored;
+        for (int i = 0; i < 4; ++i) {
+            TJournalRec record;
+            record.Start = t0 + i * 60.0 / SecondsPerDay;
+            record.ExactStart = true;
+            record.ExactStop = true;
+            record.Stop = record.Start + static_cast<double>(perRecord) / Rate / SecondsPerDay;
+            const QString path =
+                Settings->RecordFolder(record.Start) +
+                FormatDateTime(QStringLiteral("yyyymmdd-hhnnss"), StartSecond(record.Start)) +
+                QStringLiteral("-%1.wav").arg(ppm > 0 ? u'f' : u's');
+            std::vector<qint16> samples(static_cast<std::size_t>(perRecord));
+            for (qint16& sample : samples)
+                sample = static_cast<qint16>(counter++ % 30000);
+            WriteWav(path, samples);
+            record.FileName = QFileInfo(path).fileName();
+            record.FilePath = path;
+            record.Encoder = QStringLiteral("Wave PCM");
+            record.Format = QStringLiteral("16000 Hz 16 bit Mono");
+            record.SaveToFile(InfFileNameOf(path));
+            stored.append(path);
+        }
+        const TDateTime from = t0 + 30.0 / SecondsPerDay;
+        const TDateTime to = t0 + 210.0 / SecondsPerDay; // across three cuts
+        const QString file = Output + QStringLiteral("drift%1.wav").arg(ppm);
+        const TRangeExportResult result = Export(from, to, file);
+        EXPECT_TRUE(result.Gaps.isEmpty()) << "a break at a cut";
+        const TPcm pcm = ReadWav(file);
+        ASSERT_GT(pcm.Samples.size(), 1u);
+        qint64 breaks = 0;
+        for (std::size_t i = 1; i < pcm.Samples.size(); ++i)
+            if ((pcm.Samples[i - 1] + 1) % 30000 != pcm.Samples[i])
+                ++breaks;
+        EXPECT_EQ(breaks, 0) << "every frame on air once, in order";
+        // The first frame is the one on air at the range's start (30 s into the first record
+        // at its own rate), and the length is the frames on air over 180 s.
+        EXPECT_NEAR(pcm.Samples.front(), std::llround(30.0 * Rate * (1.0 + ppm / 1e6)) % 30000, 1);
+        EXPECT_NEAR(static_cast<double>(pcm.Samples.size()), 180.0 * Rate * (1.0 + ppm / 1e6), 2.0);
+        for (const QString& path : stored) {
+            QFile::remove(path);
+            QFile::remove(InfFileNameOf(path));
+        }
+    }
 }

@@ -284,8 +284,9 @@ TEST_F(RecorderDevices, AFirstStartBeforeTheServerRecordsFromItsDefaultSourceOnc
         Run(10000);
         ASSERT_TRUE(Recorder->IsRecording());
         EXPECT_EQ(Backend->OpenedDevice(), c.Expected.Guid);
-        EXPECT_EQ(EventTexts(TEventKind::Info).mid(infosBefore),
-                  QStringList({LangFormat(QStringLiteral("DefaultDeviceTaken"), {c.Expected.Name})}));
+        EXPECT_EQ(
+            EventTexts(TEventKind::Info).mid(infosBefore),
+            QStringList({LangFormat(QStringLiteral("DefaultDeviceTaken"), {c.Expected.Name})}));
         // The choice is the device's from now on: a list that changes again keeps it.
         Backend->SetDevices({Usb, Input, Line});
         DeliverNotices();

@@ -155,8 +155,11 @@ TEST_F(SampleCuts, EveryFileHoldsTheFramesBetweenItsGridPoints) {
                 const TDateTime grid = At(10, static_cast<int>(i), 0);
                 ExpectStartsAt(*Finished[i], grid, static_cast<double>(all.size()), TrueFrame(grid),
                                16000);
-                EXPECT_LE(std::abs(Finished[i - 1]->Stop - grid) * MsPerDay, 1.0);
             }
+            // The stop is the start plus the frames (the card runs 0.01 % fast: 6 ms a minute
+            // past the grid, and the next record starts on the grid all the same).
+            EXPECT_NEAR(DaysToSeconds(Finished[i]->Stop - Finished[i]->Start),
+                        static_cast<double>(data.size()) / 16000, 1e-6);
             all += data;
         }
         // Nothing lost, nothing twice: the counting signal runs on through every cut.
@@ -221,7 +224,11 @@ TEST_F(SampleCuts, AStartFromAClosedCaptureBeginsAtItsMoment) {
     Opened();
     Advance(70);
     ASSERT_EQ(Finished.size(), 1u);
-    EXPECT_LE(std::abs(Finished[0]->Stop - At(10, 1, 0)) * MsPerDay, 1.0);
+    // The first record's frames run to the stop time's frame; its stop is its start plus
+    // them, which the card's 0.01 % puts a few ms past the stop time.
+    EXPECT_NEAR(DaysToSeconds(Finished[0]->Stop - Finished[0]->Start),
+                static_cast<double>(WavData(Finished[0]->WavFile).size()) / 16000, 1e-6);
+    EXPECT_LE(std::abs(Finished[0]->Stop - At(10, 1, 0)) * MsPerDay, 8.0);
     ASSERT_TRUE(Recorder->IsRecording());
     // Frames of the stream delivered or passed over; one byte each.
     const qint64 frames = Recorder->Capture().StreamFrames();
@@ -262,4 +269,38 @@ TEST_F(SampleCuts, TheCutAfterAnOverrunIsExactAgain) {
                    16000);
     ExpectStartsAt(*Finished[2], At(10, 2), static_cast<double>(first + second),
                    TrueFrame(At(10, 2)), 16000);
+}
+
+// A run started by hand at an odd moment, then cut on the minute: every record knows the moment
+// of its first frame (the capture's time map), its name and its whole-second start are that
+// moment's second, and its stop is that moment plus the frames it holds.
+TEST_F(SampleCuts, EveryRecordCarriesTheMomentOfItsFirstFrame) {
+    Recorder->StopRecording(false);
+    Finished.clear();
+    ++Day;
+    Clock->Set(At(10, 0, 41, 600));
+    Recorder->StartRecording(false);
+    ASSERT_TRUE(Recorder->IsRecording());
+    Opened();
+    Advance(100);
+    Recorder->StopRecording(false);
+    ASSERT_EQ(Finished.size(), 3u);
+    qint64 position = 0;
+    for (std::size_t i = 0; i < Finished.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TCurrentRecord& record = *Finished[i];
+        const qint64 frames = WavData(record.WavFile).size();
+        EXPECT_TRUE(record.StartExact);
+        // The first frame's true capture moment, within a millisecond.
+        const TDateTime firstFrameAt = Origin + SecondsToDays(position / TrueRate);
+        EXPECT_LE(std::abs(record.Start - firstFrameAt) * MsPerDay, 1.0);
+        EXPECT_EQ(QFileInfo(record.WavFile).completeBaseName(),
+                  FormatDateTime(QStringLiteral("yyyymmdd-hhnnss"), StartSecond(record.Start)));
+        EXPECT_NEAR(DaysToSeconds(record.Stop - record.Start), frames / 16000.0, 1e-6)
+            << "the stop is the start plus the frames";
+        position += frames;
+    }
+    EXPECT_EQ(QFileInfo(Finished[0]->WavFile).completeBaseName(),
+              QStringLiteral("20260303-100041"));
+    EXPECT_LE(std::abs(Finished[1]->Start - At(10, 1, 0)) * MsPerDay, 1.0);
 }

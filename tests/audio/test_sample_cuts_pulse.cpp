@@ -64,10 +64,12 @@ TEST(SampleCutsPulse, AMinuteBetweenScheduledCutsHoldsAMinuteOfSound) {
 
     const TCurrentRecord& minute = *finished[1];
     EXPECT_LE(std::abs(minute.Start - cut) * MsPerDay, 1.0);
-    EXPECT_LE(std::abs(minute.Stop - (cut + SecondsToDays(60))) * MsPerDay, 1.0);
     QFile file(minute.WavFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const qint64 frames = (file.size() - 46) / 2;
+    // Its stop is its start plus its frames: the card's own clock, a little off the system's.
+    EXPECT_NEAR(DaysToSeconds(minute.Stop - minute.Start), frames / 48000.0, 1e-6);
+    EXPECT_LE(std::abs(minute.Stop - (cut + SecondsToDays(60))) * MsPerDay, 10.0);
     const qint64 off = frames - 60 * 48000;
     std::printf("[   info   ] a minute between cuts: %lld frames, %+lld (%+.3f ms)\n",
                 static_cast<long long>(frames), static_cast<long long>(off),

@@ -56,7 +56,9 @@ TEST_F(SimulatedDayTest, ContinuousQuarterHoursWithAStopAndAStartTime) {
     RunUntil(EncodeDateTime(2026, 3, 3, 0, 20, 0));
 
     QStringList expected;
-    expected << QStringLiteral("02 00:07:31 - 02 00:15:00");
+    // Started by hand at 00:07:31.0; the first second of sound, delivered at 00:07:31.1, was
+    // captured from 00:07:30.1: the record starts with its first frame.
+    expected << QStringLiteral("02 00:07:30 - 02 00:15:00");
     // Quarter hours up to the listed stop at noon, then nothing until the start at 13:00.
     for (int q = 1; q < 48; ++q)
         expected << QStringLiteral("02 %1:%2:00 - 02 %3:%4:00")

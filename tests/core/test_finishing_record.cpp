@@ -34,9 +34,10 @@ namespace {
 const QString NotFoundText = QStringLiteral("Не найден кодировщик.");
 const QString FailedText =
     QStringLiteral("Сжатие блока завершилось неудачей. Блок сохранен без сжатия.");
+// The encoder's report, then the stored file.
 const QRegularExpression OkText(
     QStringLiteral("^Сжатие блока завершено! Время сжатия: \\d+(,\\d\\d?)? сек\\. Скорость сжатия: "
-                   "\\d+(,\\d\\d?)?\\.$"));
+                   "\\d+(,\\d\\d?)?\\. Файл записи: \\S+\\.mp3$"));
 
 // A PCM WAV file: 44100 Hz, 16 bit, stereo, a 440 Hz tone.
 void WriteWav(const QString& path, double seconds = 1.0) {
@@ -331,7 +332,7 @@ TEST_F(FinishRecordTest, EncoderGetsEachPathAsOneArgumentAndAZeroLengthRecordHas
     const QList<TEventLine> events = Events();
     ASSERT_EQ(events.size(), 1);
     EXPECT_TRUE(OkText.match(events[0].Text).hasMatch()) << events[0].Text.toStdString();
-    EXPECT_TRUE(events[0].Text.endsWith(QStringLiteral(" Скорость сжатия: 0.")))
+    EXPECT_TRUE(events[0].Text.contains(QStringLiteral(" Скорость сжатия: 0. ")))
         << events[0].Text.toStdString();
     ASSERT_EQ(Journal.Count(), 1);
     EXPECT_EQ(Journal.Items(0)->Encoder, QStringLiteral("Script"));

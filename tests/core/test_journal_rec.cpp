@@ -8,6 +8,7 @@
 #include "time/TimeFunctions.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -399,4 +400,90 @@ TEST(JournalSoundFile, WavLengthFromByteRateAndDataSize) {
         }
     }
     EXPECT_FALSE(WavFileLength(root.Path() + QStringLiteral("missing.wav")).has_value());
+}
+
+// A record's exact start (and stop) to the microsecond: "Start" and the name give the second
+// it falls in (never rounded up into the next one), "StartExact"/"StopExact" keep it whole and
+// win over "Start"/"Stop" when read back; a file without them reads as before; a damaged exact
+// key falls back on "Start".
+TEST(JournalDescriptionFile, TheExactStartIsKeptToTheMicrosecondBesideTheWholeSecond) {
+    const avtest::TLocaleGuard locale(Russian);
+    avtest::TTempFolder root;
+    TJournalRec rec = SampleRecord();
+    rec.Start = EncodeDateTime(2026, 12, 13, 16, 54, 41) + 0.623417 / SecondsPerDay;
+    rec.Stop = rec.Start + 37.2 / SecondsPerDay;
+    rec.ExactStart = true;
+    rec.ExactStop = true;
+    const QStringList lines = rec.DescriptionLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Start=13.12.2026 16:54:41")))
+        << lines.join(u'\n').toStdString();
+    const QString exact = lines.filter(QStringLiteral("StartExact=")).value(0);
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^StartExact=2026-12-13 16:54:41\\.623417[+-]\\d\\d:\\d\\d$"))
+                    .match(exact)
+                    .hasMatch())
+        << exact.toStdString();
+
+    const QString path = root.Path() + QStringLiteral("day/20261213-165441.inf");
+    rec.SaveToFile(path);
+    root.Write(QStringLiteral("day/20261213-165441.mp3"), "x");
+    TJournalRec back;
+    ASSERT_TRUE(back.LoadFromFile(path));
+    EXPECT_TRUE(back.ExactStart);
+    EXPECT_TRUE(back.ExactStop);
+    EXPECT_NEAR(DaysToSeconds(back.Start - rec.Start), 0.0, 2e-6);
+    EXPECT_NEAR(DaysToSeconds(back.Stop - rec.Stop), 0.0, 2e-6);
+
+    const struct {
+        const char* What;
+        QByteArray Lines;
+        bool Exact;
+        double Second; // of 16:54:xx
+    } cases[] = {
+        {"no exact key: as before", "FileName=a.mp3\r\nStart=13.12.2026 16:54:42\r\n", false, 42},
+        {"the exact key wins over a rounded Start",
+         "FileName=a.mp3\r\nStart=13.12.2026 16:54:42\r\nStartExact=" +
+             ExactMomentText(rec.Start).toLatin1() + "\r\n",
+         true, 41.623417},
+        {"a damaged exact key",
+         "FileName=a.mp3\r\nStart=13.12.2026 16:54:41\r\nStartExact=soon\r\n", false, 41},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TJournalRec read = ReadRecord(root, c.Lines, QStringLiteral("a.mp3"));
+        EXPECT_EQ(read.ExactStart, c.Exact);
+        EXPECT_NEAR(DaysToSeconds(read.Start - EncodeDateTime(2026, 12, 13, 16, 54, 0)), c.Second,
+                    2e-6);
+    }
+}
+
+TEST(TimeFunctions, ExactMomentsAndTheirWholeSecond) {
+    const TDateTime second = EncodeDateTime(2026, 12, 13, 16, 54, 41);
+    const struct {
+        double Fraction;
+        double Truncated;
+    } cases[] = {{0.0, 0.0},    {0.000001, 0.0}, {0.5, 0.0},
+                 {0.9989, 0.0}, {0.9991, 1.0},   {1.0, 1.0}}; // a cut within 1 ms: its second
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Fraction);
+        const TDateTime moment = second + c.Fraction / SecondsPerDay;
+        EXPECT_TRUE(SameMoment(StartSecond(moment), second + c.Truncated / SecondsPerDay));
+        const std::optional<TDateTime> back = ReadExactMoment(ExactMomentText(moment));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_NEAR(DaysToSeconds(*back - moment), 0.0, 1.5e-6);
+    }
+    // The same instant written in another zone reads as this machine's local moment.
+    const QDateTime local = ToQDateTime(second);
+    const QDateTime elsewhere = local.toOffsetFromUtc(local.offsetFromUtc() + 3 * 3600);
+    const std::optional<TDateTime> read = ReadExactMoment(
+        elsewhere.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(".250000") +
+        (elsewhere.offsetFromUtc() < 0 ? u'-' : u'+') +
+        QStringLiteral("%1:%2")
+            .arg(std::abs(elsewhere.offsetFromUtc()) / 3600, 2, 10, QLatin1Char('0'))
+            .arg(std::abs(elsewhere.offsetFromUtc()) % 3600 / 60, 2, 10, QLatin1Char('0')));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_NEAR(DaysToSeconds(*read - second), 0.25, 1.5e-6);
+    for (const char* bad : {"", "2026-12-13 16:54:41", "2026-12-13 16:54:41.5+00:00",
+                            "2026-12-13 16:54:41.500000+25:00", "2026-13-13 16:54:41.500000+00:00"})
+        EXPECT_FALSE(ReadExactMoment(QString::fromLatin1(bad)).has_value()) << bad;
 }

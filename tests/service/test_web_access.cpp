@@ -10,6 +10,7 @@
 #include "service/web/WebServer.h"
 #include "settings/IniFile32.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,21 @@
 #include <QTcpServer>
 
 #include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// A local moment as the web answers give it: ISO 8601 with this machine's offset.
+QString IsoMoment(const QString& local) {
+    const QDateTime moment = QDateTime::fromString(local, Qt::ISODate);
+    const int offset = moment.offsetFromUtc();
+    return local + (offset < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2")
+               .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'))
+               .arg(std::abs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
 
 namespace {
 
@@ -139,7 +155,9 @@ TEST_F(TWebTest, StatusShowsTheRunningRecordThenCountsItStored) {
     QJsonObject status = JsonOf(Get(Port, "/api/status"));
     EXPECT_FALSE(status[u"recording"].toBool());
     EXPECT_TRUE(status[u"record"].isNull());
-    EXPECT_EQ(status[u"nextStart"].toString(), Core->Recorder().NextStartText());
+    // Moments in ISO 8601 with the zone's offset; the window's text beside them for the page.
+    EXPECT_EQ(status[u"nextStart"].toString(), IsoMoment(QStringLiteral("2026-12-13T09:30:05")));
+    EXPECT_EQ(status[u"nextStartText"].toString(), Core->Recorder().NextStartText());
     EXPECT_EQ(Metrics().value(QStringLiteral("auravox_recording")), 0);
 
     Record(8);
@@ -148,11 +166,12 @@ TEST_F(TWebTest, StatusShowsTheRunningRecordThenCountsItStored) {
     EXPECT_TRUE(status[u"recording"].toBool());
     EXPECT_TRUE(status[u"due"].toBool());
     const QJsonObject record = status[u"record"].toObject();
-    EXPECT_EQ(record[u"start"].toString(), QStringLiteral("2026-12-13 09:30:05"));
+    EXPECT_EQ(record[u"start"].toString(), IsoMoment(QStringLiteral("2026-12-13T09:30:05")));
     // Continuous mode cuts at the next full hour; the stop list ends the record earlier.
-    EXPECT_EQ(record[u"plannedEnd"].toString(), QStringLiteral("2026-12-13 10:00:00"));
+    EXPECT_EQ(record[u"plannedEnd"].toString(), IsoMoment(QStringLiteral("2026-12-13T10:00:00")));
     EXPECT_EQ(record[u"file"].toString(), QStringLiteral("20261213-093005.wav"));
-    EXPECT_EQ(status[u"nextStop"].toString(), Core->Recorder().NextStopText());
+    EXPECT_EQ(status[u"nextStop"].toString(), IsoMoment(QStringLiteral("2026-12-13T09:30:15")));
+    EXPECT_EQ(status[u"nextStopText"].toString(), Core->Recorder().NextStopText());
     // A sine at half scale: about -6 dB on the meter, far above the floor of -91.
     const QJsonArray levels = status[u"levels"].toArray();
     ASSERT_EQ(levels.size(), 2);

@@ -178,10 +178,13 @@ TEST_F(PersistedOptionsTest, CaptureDeviceFollowsItsStoredName) {
         {QStringLiteral("Default"), QStringLiteral("Line In"), QStringLiteral("USB Mic")});
     EXPECT_EQ(box(*window)->currentText(), QStringLiteral("USB Mic"));
     EXPECT_EQ(window->Options().DevList_ItemIndex(), 2);
-    // A stored name that no device has keeps the index.
+    // A stored name that no device has is waited for: no other device is shown as chosen.
     WriteSettings("[Auravox]\r\nDevList_ItemIndex=1\r\nDevList_DeviceName=Gone\r\n");
     window->LoadSettings();
-    EXPECT_EQ(box(*window)->currentIndex(), 1);
+    EXPECT_EQ(box(*window)->currentIndex(), -1);
+    EXPECT_EQ(window->Recorder().ChosenDeviceIndex(), -1);
+    // The operator's own choice then counts.
+    box(*window)->setCurrentIndex(1);
     window->SaveSettings();
     const TIniFile32 ini(window->Settings().SettingsFile, false);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Auravox"), QStringLiteral("DevList_DeviceName"), {}),

@@ -135,10 +135,13 @@ TRangeExportResult TRangeExport::Run(const TRangeExportRequest& request) {
             Report(decodeShare * static_cast<double>(frames) / static_cast<double>(result.Frames));
         });
         Report(0);
-        for (const TJournalRecPtr& record : records) {
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            const TJournalRecPtr& record = records[i];
             const qint64 before = joiner.SoundFrames();
             try {
-                joiner.Add(*record);
+                joiner.Add(*record, i + 1 < records.size()
+                                        ? std::optional<TDateTime>(records[i + 1]->Start)
+                                        : std::nullopt);
             } catch (const EAudioReadError& error) {
                 result.Problems.append(LangFormat(QStringLiteral("ExportRecordUnreadable"),
                                                   {record->FilePath, error.Message()}));
@@ -160,6 +163,8 @@ TRangeExportResult TRangeExport::Run(const TRangeExportRequest& request) {
         stream.Close();
         result.Gaps = joiner.Gaps();
         result.SoundFrames = joiner.SoundFrames();
+        // The frames on air over the range: nominal, give or take the sound card's drift.
+        result.Frames = joiner.Written();
     }
 
     QString finished = parts.Wav;

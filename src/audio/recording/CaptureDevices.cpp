@@ -92,8 +92,9 @@ int TCaptureDevices::ChosenIndex() const {
 QString TCaptureDevices::UnavailableText() const {
     const QString text = LangText(QStringLiteral("NoDevicesFound"));
     if (FCapture.DeviceCount() > 0)
-        return FChoice.Name.isEmpty() ? text
-                                      : LangFormat(QStringLiteral("DeviceNotAvailable"), {FChoice.Name});
+        return FChoice.Name.isEmpty()
+                   ? text
+                   : LangFormat(QStringLiteral("DeviceNotAvailable"), {FChoice.Name});
     const QString error = FCapture.EnumerationError();
     return text + u' ' +
            (error.isEmpty() ? LangText(QStringLiteral("SoundServerNoCaptureDevice"))

@@ -187,9 +187,19 @@ void TRecorder::SettleStart() {
     const std::optional<TDateTime> captured = FCapture->SampleClock().TimeAt(*first);
     // Sound that came more than a moment after the start tells of a slow device rather than of
     // the record's start.
-    if (captured &&
-        std::abs(*captured - FCurrentRecord->Start) * MsPerDay <= TDSCapture::MaxStartSkipMs)
-        FCurrentRecord->Start = *captured;
+    if (!captured ||
+        std::abs(*captured - FCurrentRecord->Start) * MsPerDay > TDSCapture::MaxStartSkipMs)
+        return;
+    const TDateTime named = StartSecond(FCurrentRecord->Start);
+    FCurrentRecord->Start = *captured;
+    FCurrentRecord->StartExact = true;
+    // The name tells the second of the first sound: the file, still being written, takes the
+    // second it really began in (a start at 41.998 whose sound came at 42.003).
+    if (!SameMoment(StartSecond(*captured), named)) {
+        const QString renamed = WavFileFor(*captured);
+        if (QFile::rename(FCurrentRecord->WavFile, renamed))
+            FCurrentRecord->WavFile = renamed;
+    }
 }
 
 void TRecorder::Changed() {
@@ -223,9 +233,11 @@ std::optional<QString> TRecorder::PrepareRecordFolders() {
 bool TRecorder::MakeRecord(TDateTime now, bool automatic) {
     // After a cut the record begins with the frame after it, at that frame's capture moment.
     const TDateTime start = FCut.FollowingStart().value_or(now);
+    const bool exact = FCut.FollowingStart().has_value();
     if (Mode() == TRecordMode::Continuous) {
         FCurrentRecord = std::make_unique<TCurrentRecord>();
         FCurrentRecord->Start = start;
+        FCurrentRecord->StartExact = exact;
         FCurrentRecord->Stop = ComputeBlockEnd(BlockLengthSeconds(FOptions.LengthBox_ItemIndex()),
                                                start, FOptions.Check_RoundTime_Checked());
         return false;
@@ -233,6 +245,7 @@ bool TRecorder::MakeRecord(TDateTime now, bool automatic) {
     if (const TLogBlockPtr block = FindBlockAt(FBlocks ? *FBlocks : EmptyBlocks, now)) {
         FCurrentRecord = std::make_unique<TCurrentRecord>();
         FCurrentRecord->Start = start;
+        FCurrentRecord->StartExact = exact;
         FCurrentRecord->Stop = BlockRecordStop(*block, now);
         FCurrentRecord->Description = block->Name;
         FCurrentRecord->Block = block;
@@ -268,7 +281,8 @@ std::optional<TRecorder::TStartFailure> TRecorder::BeginCapture(std::optional<TD
                        LangText(QStringLiteral("BlockStart")) + u' ' + FCurrentRecord->RangeText(),
                        false);
     FCurrentRecord->Active = true;
-    FSettleStart = fresh && startAt.has_value();
+    // Also a start by hand: the record begins with the first frame delivered, at its moment.
+    FSettleStart = fresh;
     // A record that follows a cut began before this tick.
     FRecordSteadyStart =
         FMonotonic() -
@@ -372,8 +386,8 @@ void TRecorder::RetryFailedStart(TDateTime now, const QString& cause, TDateTime 
 }
 
 QString TRecorder::WavFileFor(TDateTime start) const {
-    const QString base =
-        FSettings.RecordTempFolder() + FormatDateTime(QStringLiteral("yyyymmdd-hhnnss"), start);
+    const QString base = FSettings.RecordTempFolder() +
+                         FormatDateTime(QStringLiteral("yyyymmdd-hhnnss"), StartSecond(start));
     QString name = base + QStringLiteral(".wav");
     // A record started in the same second as one still waiting for finishing gets a suffix
     // rather than replacing that file.
@@ -554,18 +568,36 @@ void TRecorder::StopRecordingInternal(bool automatic, bool keepCapture, bool kee
         // Waits until every chunk delivered so far (up to the cut, when there is one) is
         // written, then patches the header sizes and closes the file. In a cut the chunks
         // delivered after it wait for the next file.
-        FWriter->Detach(keepCapture, cut.has_value()).reset();
+        TDateTime stopAt = end;
+        if (std::unique_ptr<TWaveFileStream> stream =
+                FWriter->Detach(keepCapture, cut.has_value())) {
+            // The record ends where its sound ends: the start plus the frames written (filled
+            // gaps included), not a tick's wall time, and not the cut's moment either: the
+            // sound card's clock runs a little off the system's. Only sound far shorter or longer
+            // than the time the record ran (sound lost without its gap filled) keeps the end
+            // the clock gives.
+            const qint64 byteRate = stream->Format().AvgBytesPerSec;
+            const qint64 written = stream->GetDataSize();
+            if (byteRate > 0 && written > 0) {
+                const TDateTime bySound = record->Start + static_cast<double>(written) /
+                                                              static_cast<double>(byteRate) /
+                                                              SecondsPerDay;
+                const double ran = DaysToSeconds(end - record->Start);
+                if (std::abs(DaysToSeconds(bySound - end)) <= std::max(1.0, ran * 0.005))
+                    stopAt = bySound;
+            }
+        }
         if (FHooks.ResetLevels)
             FHooks.ResetLevels();
-        // The text shows the planned end: the actual one is set just after.
-        FEvents.WriteEvent(TEventKind::BlockStop,
-                           LangText(QStringLiteral("BlockStop")) + u' ' + record->RangeText(),
-                           false);
         // An automatic stop before the block's end (closing, another block) leaves the rest
         // of the block to record: it is done with only once it has ended. A cut at the end
         // lands within a second of it.
         const bool blockEnded = end >= record->Stop - 1.0 / SecondsPerDay;
-        record->Stop = end;
+        record->Stop = stopAt;
+        // The real end, not the planned one.
+        FEvents.WriteEvent(TEventKind::BlockStop,
+                           LangText(QStringLiteral("BlockStop")) + u' ' + record->RangeText(),
+                           false);
         const TLogBlockPtr block = record->Block;
         if (block && block->AutoDelete && !keepBlock && (blockEnded || !automatic) && FBlocks &&
             FBlocks->Contains(block.get()) && FHooks.RemoveBlock) {

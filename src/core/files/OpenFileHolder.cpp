@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,21 +21,30 @@ QString ProcessText(const QString& pid) {
     return name.isEmpty() ? pid : pid + QStringLiteral(" (") + name + u')';
 }
 
+// The numeric entries of a /proc folder (processes, or a process's descriptors).
+QStringList NumericEntries(const QByteArray& folder) {
+    QStringList names;
+    DIR* dir = ::opendir(folder.constData());
+    if (dir == nullptr)
+        return names; // another user's process: not readable
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        bool numeric = false;
+        name.toLongLong(&numeric);
+        if (numeric)
+            names.append(QString::fromLatin1(name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
 // A process whose descriptors include the file (same device and inode).
 std::optional<QString> FindInProc(const struct stat& target) {
-    const QStringList pids =
-        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : pids) {
-        bool numeric = false;
-        pid.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        const QString fdFolder = QStringLiteral("/proc/") + pid + QStringLiteral("/fd/");
-        // Processes of other users cannot be read: the lock test covers our own writers there.
-        const QStringList fds = QDir(fdFolder).entryList(QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& fd : fds) {
+    for (const QString& pid : NumericEntries("/proc")) {
+        const QByteArray fdFolder = "/proc/" + pid.toLatin1() + "/fd/";
+        for (const QString& fd : NumericEntries(fdFolder)) {
             struct stat st {};
-            if (::stat(QFile::encodeName(fdFolder + fd).constData(), &st) == 0 &&
+            if (::stat((fdFolder + fd.toLatin1()).constData(), &st) == 0 &&
                 st.st_dev == target.st_dev && st.st_ino == target.st_ino)
                 return ProcessText(pid);
         }

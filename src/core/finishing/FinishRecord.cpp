@@ -89,10 +89,16 @@ TEncoding Compress(const TCompression& job, std::optional<TStoredPath>& stored, 
     }
     if (run.Succeeded()) {
         const double speed = run.Seconds > 0 ? DaysToSeconds(record.Duration()) / run.Seconds : 0.0;
+        // Which file the record became, from the storage tree's "Record/" on.
+        const QString path = stored->Path();
+        const qsizetype tree = path.lastIndexOf(QStringLiteral("/Record/"));
         job.Events.WriteEvent(
             TEventKind::Info,
             LangFormat(QStringLiteral("EncoderOk"),
-                       {FormatUpToTwoDecimals(run.Seconds), FormatUpToTwoDecimals(speed)}),
+                       {FormatUpToTwoDecimals(run.Seconds), FormatUpToTwoDecimals(speed)}) +
+                u' ' +
+                LangFormat(QStringLiteral("RecordStoredAs"),
+                           {tree >= 0 ? path.mid(tree + 1) : QFileInfo(path).fileName()}),
             false);
         return TEncoding::Compressed;
     }
@@ -293,6 +299,8 @@ FinishRecord(std::unique_ptr<TCurrentRecord> record, const TOptions& options,
     entry->FileName = QFileInfo(target).fileName();
     entry->FilePath = target;
     entry->Start = rec.Start;
+    entry->ExactStart = rec.StartExact;
+    entry->ExactStop = rec.StartExact; // a stopped record's end is its start plus its frames
     entry->Stop = rec.Stop;
     entry->Encoder =
         compressed ? encoder->Description : QString::fromUtf16(UncompressedEncoderName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "time/DateTime.h"
+#include "time/TimeFunctions.h"
 
 #include <QLocale>
 #include <QString>
@@ -19,5 +20,11 @@ QString DescriptionDateText(TDateTime value);
 // Read in the archive's locale, or in the given one. A text too long to be a date is none.
 std::optional<TDateTime> ReadDescriptionDate(const QString& text);
 std::optional<TDateTime> ReadDescriptionDate(const QString& text, const QLocale& locale);
+
+// A moment to the microsecond with the local zone's offset, as "StartExact" keeps it:
+// "yyyy-mm-dd hh:nn:ss.zzzzzz+hh:mm". Read back to the same local moment, also when the zone
+// changed since (the offset says which instant it was).
+QString ExactMomentText(TDateTime value);
+std::optional<TDateTime> ReadExactMoment(const QString& text);
 
 } // namespace av

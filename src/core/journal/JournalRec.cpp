@@ -83,7 +83,9 @@ TDescriptionCheck TJournalRec::ReadDescription(const QString& path, const QList<
         return check;
     const QString folder = FolderOf(path);
     std::optional<QString> startText;
+    std::optional<QString> exactText;
     std::optional<QString> stopText;
+    std::optional<QString> exactStopText;
     bool named = false;
     for (const QString& line : *lines) {
         const qsizetype eq = line.indexOf(u'=');
@@ -91,6 +93,10 @@ TDescriptionCheck TJournalRec::ReadDescription(const QString& path, const QList<
         const QString value = eq < 0 ? QString() : line.mid(eq + 1);
         if (KeyIs(key, "Start")) {
             startText = value;
+        } else if (KeyIs(key, "StartExact")) {
+            exactText = value;
+        } else if (KeyIs(key, "StopExact")) {
+            exactStopText = value;
         } else if (KeyIs(key, "Stop")) {
             stopText = value;
         } else if (KeyIs(key, "FileName")) {
@@ -119,8 +125,17 @@ TDescriptionCheck TJournalRec::ReadDescription(const QString& path, const QList<
     if (tried.isEmpty())
         tried.append(ArchiveLocale());
     // Each date in the first locale that reads it as a believable date of the folder's days.
+    // The exact start, where the record has one, wins over the whole second of "Start".
+    if (exactText) {
+        const std::optional<TDateTime> exact = ReadExactMoment(*exactText);
+        if (exact && Believable(*exact, folderDay)) {
+            Start = *exact;
+            ExactStart = true;
+            check.StartRead = true;
+        }
+    }
     for (const QLocale& locale : std::as_const(tried)) {
-        if (!startText)
+        if (!startText || ExactStart)
             break;
         const std::optional<TDateTime> start = ReadDescriptionDate(*startText, locale);
         if (start && Believable(*start, folderDay)) {
@@ -129,8 +144,16 @@ TDescriptionCheck TJournalRec::ReadDescription(const QString& path, const QList<
             break;
         }
     }
+    if (ExactStart && exactStopText) {
+        const std::optional<TDateTime> exact = ReadExactMoment(*exactStopText);
+        if (exact && *exact >= Start) {
+            Stop = *exact;
+            ExactStop = true;
+            check.StopRead = true;
+        }
+    }
     for (const QLocale& locale : std::as_const(tried)) {
-        if (!stopText)
+        if (!stopText || ExactStop)
             break;
         const std::optional<TDateTime> stop = ReadDescriptionDate(*stopText, locale);
         if (stop && *stop >= Year2000 && (!check.StartRead || *stop >= Start)) {
@@ -192,7 +215,8 @@ void TJournalRec::FillTimesFromSound(const TDescriptionCheck& check,
 QStringList TJournalRec::DescriptionLines() const {
     QStringList lines{
         QStringLiteral("FileName=") + OneLineText(FileName),
-        QStringLiteral("Start=") + DescriptionDateText(Start),
+        // An exact start's second is the one the record's name has.
+        QStringLiteral("Start=") + DescriptionDateText(ExactStart ? StartSecond(Start) : Start),
         QStringLiteral("Stop=") + DescriptionDateText(Stop),
         QStringLiteral("Description=") + OneLineText(Description),
         QStringLiteral("Encoder=") + OneLineText(Encoder),
@@ -201,6 +225,11 @@ QStringList TJournalRec::DescriptionLines() const {
     if (!SourceFile.isEmpty())
         lines << QStringLiteral("SourceFile=") + OneLineText(SourceFile)
               << QStringLiteral("SourceSize=") + QString::number(SourceSize);
+    if (ExactStart) {
+        lines << QStringLiteral("StartExact=") + ExactMomentText(Start);
+        if (ExactStop)
+            lines << QStringLiteral("StopExact=") + ExactMomentText(Stop);
+    }
     return lines;
 }
 
@@ -222,7 +251,8 @@ TDateTime TJournalRec::Duration() const {
 }
 
 QString TJournalRec::RangeText() const {
-    return RecordRangeText(RoundToSeconds(Start), RoundToSeconds(Stop), Description);
+    return RecordRangeText(ExactStart ? StartSecond(Start) : RoundToSeconds(Start),
+                           RoundToSeconds(Stop), Description);
 }
 
 QString InfFileNameOf(const QString& soundPath) {

@@ -44,6 +44,12 @@ public:
     QString FileName;    // the sound file's bare name, as written in the description file
     TDateTime Start = 0;
     TDateTime Stop = 0;
+    // Start is the moment of the record's first sample to the microsecond (kept as
+    // "StartExact", a key other readers ignore); else the whole second of "Start" or the name.
+    bool ExactStart = false;
+    // Stop is exact too: the start plus the frames written ("StopExact"), so the frames of the
+    // record and the sound card's true rate against the next record's start are known.
+    bool ExactStop = false;
     QString Encoder; // the encoder's description, or "Wave PCM"
     QString Format;  // the preset's name, or the capture format's text
     // The WAV the record was finished from and its size in bytes (keys other readers ignore):

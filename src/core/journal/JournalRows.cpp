@@ -1,5 +1,6 @@
 #include "journal/JournalRows.h"
 
+#include "journal/DescriptionDates.h"
 #include "language/Lang.h"
 #include "time/LocaleFormat.h"
 
@@ -15,7 +16,8 @@ TJournalRow JournalRowOf(const TJournalRecPtr& record) {
     static const QString clock = QStringLiteral("hh:nn:ss");
     TJournalRow row;
     row.Record = record;
-    row.StartText = FormatDateTime(clock, record->Start);
+    // The second the record's name and description file give.
+    row.StartText = FormatDateTime(clock, StartSecond(record->Start));
     row.StopText = FormatDateTime(clock, record->Stop);
     row.LengthText = FormatDateTime(clock, record->Duration());
     row.Description = record->Description;

@@ -335,6 +335,8 @@ constexpr std::array kBuiltinMessages = {
                     "--list-devices)."},
     // The device stored, then the settings file.
     TBuiltinMessage{"DeviceCommandStored", "Устройство записи \"%s\" сохранено в %s."},
+    // After the encoder's report: the stored file, from the storage folder's "Record/" on.
+    TBuiltinMessage{"RecordStoredAs", "Файл записи: %s"},
     TBuiltinMessage{"LeftoverInUse",
                     "Файл %s в папке записи открыт другим процессом (%s) и не взят как остаток "
                     "прерванной записи."},

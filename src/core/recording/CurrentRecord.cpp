@@ -1,6 +1,7 @@
 #include "recording/CurrentRecord.h"
 
 #include "time/LocaleFormat.h"
+#include "time/TimeFunctions.h"
 
 namespace av {
 
@@ -18,7 +19,8 @@ QString RecordRangeText(TDateTime start, TDateTime stop, const QString& descript
 }
 
 QString TCurrentRecord::RangeText() const {
-    return RecordRangeText(Start, Stop, Description);
+    // An exact start shows the second of the record's name.
+    return RecordRangeText(StartExact ? StartSecond(Start) : Start, Stop, Description);
 }
 
 } // namespace av

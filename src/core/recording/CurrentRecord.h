@@ -16,6 +16,9 @@ struct TCurrentRecord {
     QString DestFolder;  // storage day folder of the moment the capture was opened
     QString Description; // the block's name in block mode; empty in continuous mode
     TDateTime Start = 0; // when the record was started
+    // Start is the capture moment of the record's first frame (the capture's time map), not a
+    // tick's wall time; kept with the stored record to the microsecond.
+    bool StartExact = false;
     TDateTime Stop = 0;  // the planned end while recording; the actual end once stopped
     bool Active = false; // true once the capture and the WAV file run
     // The block that started the record; none in continuous mode. Shared so that the record

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace av {
@@ -68,9 +67,12 @@ TDataFolderLock::TDataFolderLock(const QString& dataFolder) {
     // Close-on-exec: an encoder the recorder starts must not keep the folder locked after the
     // recorder has gone.
     FFd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (FFd < 0 || ::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (FFd < 0 || ::fcntl(FFd, F_SETLK, &whole) != 0) {
         const int error = errno;
-        if (error == EWOULDBLOCK) {
+        if (error == EAGAIN || error == EACCES) {
             const TLockHolder holder = ParseHolder(ReadAll(FFd)).value_or(TLockHolder{});
             ::close(FFd);
             FFd = -1;
@@ -81,9 +83,10 @@ TDataFolderLock::TDataFolderLock(const QString& dataFolder) {
         if (FFd >= 0)
             ::close(FFd);
         FFd = -1;
-        std::fprintf(stderr, "auravox: %s\n",
-                     qUtf8Printable(LangFormat(QStringLiteral("DataFolderLockFailed"),
-                                               {file, QString::fromLocal8Bit(std::strerror(error))})));
+        std::fprintf(
+            stderr, "auravox: %s\n",
+            qUtf8Printable(LangFormat(QStringLiteral("DataFolderLockFailed"),
+                                      {file, QString::fromLocal8Bit(std::strerror(error))})));
         return;
     }
     // The lock is ours: whoever the file still names has ended (the kernel lets go of a dead
@@ -92,8 +95,8 @@ TDataFolderLock::TDataFolderLock(const QString& dataFolder) {
     if (previous && previous->Pid != QCoreApplication::applicationPid())
         FTakenOver = previous;
     const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
-                              QSysInfo::machineHostName().toUtf8() + '\n' +
-                              ProgramName().toUtf8() + '\n';
+                              QSysInfo::machineHostName().toUtf8() + '\n' + ProgramName().toUtf8() +
+                              '\n';
     if (::ftruncate(FFd, 0) != 0 || ::pwrite(FFd, holder.constData(), holder.size(), 0) < 0)
         std::fprintf(stderr, "auravox: %s: %s\n", qUtf8Printable(file), std::strerror(errno));
 }
@@ -103,15 +106,6 @@ TDataFolderLock::~TDataFolderLock() {
     // name that no longer exists while a third makes a new one.
     if (FFd >= 0)
         ::close(FFd);
-}
-
-std::optional<TLockHolder> TDataFolderLock::ReadHolder(const QString& dataFolder) {
-    const int fd = ::open(QFile::encodeName(FileOf(dataFolder)).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    const QByteArray content = ReadAll(fd);
-    ::close(fd);
-    return ParseHolder(content);
 }
 
 } // namespace av

@@ -32,10 +32,13 @@ private:
 // The refusal's text: the folder and who holds it.
 QString DataFolderInUseText(const QString& folder, const TLockHolder& holder);
 
-// One recorder per data folder: an exclusive lock (flock) on "Ini/Auravox.lock", held on an open
-// descriptor for the whole run. The kernel lets go of it when the process ends in any way, so a
-// lock left by a killed recorder is simply taken again; the file itself stays and says who holds
-// it (pid, host, program) for the message of a refused second recorder.
+// One recorder per data folder: an exclusive record lock (fcntl, which also holds across NFS)
+// on "Ini/Auravox.lock", held on an open descriptor for the whole run. The kernel lets go of it
+// when the process ends in any way, so a lock left by a killed recorder is simply taken again;
+// the file itself stays and says who holds it (pid, host, program) for the message of a refused
+// second recorder. The lock belongs to the process: a second lock of the same folder in one
+// process is granted (a restarted window in the tests), and nothing else in the process may
+// open the file, since closing any descriptor of it lets the lock go.
 class TDataFolderLock {
 public:
     // The lock file of a data folder (ends with "/").
@@ -50,9 +53,6 @@ public:
 
     // The holder the file named when the lock was taken over from a process that had ended.
     const std::optional<TLockHolder>& TakenOver() const { return FTakenOver; }
-
-    // The holder named in the folder's lock file; nothing when there is none or it is unreadable.
-    static std::optional<TLockHolder> ReadHolder(const QString& dataFolder);
 
 private:
     int FFd = -1;

@@ -95,6 +95,12 @@ TDateTime RoundToMs(TDateTime value) {
     return static_cast<double>(std::llround(value * MsPerDay)) / MsPerDay;
 }
 
+TDateTime StartSecond(TDateTime value) {
+    const auto micros = std::llround(value * SecondsPerDay * 1e6) + 999;
+    const auto seconds = micros / 1000000 - (micros % 1000000 < 0 ? 1 : 0);
+    return static_cast<double>(seconds) / SecondsPerDay;
+}
+
 TDateTime RoundToSeconds(TDateTime value) {
     return static_cast<double>(std::llround(value * SecondsPerDay)) / SecondsPerDay;
 }

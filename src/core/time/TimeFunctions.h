@@ -22,6 +22,12 @@ bool SameMoment(TDateTime a, TDateTime b);
 
 TDateTime RoundToMs(TDateTime value);
 TDateTime RoundToSeconds(TDateTime value);
+// The whole second of a record's start: the second its exact start falls in, counted in whole
+// microseconds (a double of days steps by about 1 µs), where a start less than a millisecond
+// before a second (a cut on the second, within the time map's precision) belongs to that
+// second. Record names and "Start" are derived from the exact start by this one rule, so they
+// agree.
+TDateTime StartSecond(TDateTime value);
 TDateTime SecondsToDays(double seconds);
 double DaysToSeconds(TDateTime days);
 

@@ -43,6 +43,11 @@ QJsonObject DayJson(const TWebSources& sources, TDateTime day) {
     for (const TJournalRow& row : JournalRows(journal, day)) {
         records.append(QJsonObject{{QStringLiteral("start"), row.StartText},
                                    {QStringLiteral("stop"), row.StopText},
+                                   // The moments themselves: the exact start where it is known.
+                                   {QStringLiteral("startTime"),
+                                    row.Record->ExactStart ? WebExactMomentText(row.Record->Start)
+                                                           : WebMomentText(row.Record->Start)},
+                                   {QStringLiteral("stopTime"), WebMomentText(row.Record->Stop)},
                                    {QStringLiteral("length"), row.LengthText},
                                    {QStringLiteral("name"), row.Description},
                                    {QStringLiteral("format"), row.FormatText},

@@ -64,8 +64,11 @@ QJsonObject StatusJson(const TWebSources& sources) {
         {QStringLiteral("recording"), core.IsRecording()},
         {QStringLiteral("due"), core.RecordingDueNow()},
         {QStringLiteral("record"), RecordJson(core)},
-        {QStringLiteral("nextStart"), core.Recorder().NextStartText()},
-        {QStringLiteral("nextStop"), core.Recorder().NextStopText()},
+        {QStringLiteral("nextStart"), WebMomentText(core.Recorder().NextStart())},
+        {QStringLiteral("nextStop"), WebMomentText(core.Recorder().NextStop())},
+        // As the window shows them (weekday, or why there is none), for the page.
+        {QStringLiteral("nextStartText"), core.Recorder().NextStartText()},
+        {QStringLiteral("nextStopText"), core.Recorder().NextStopText()},
         {QStringLiteral("levels"), QJsonArray{meter.VolumeLeft(), meter.VolumeRight()}},
         {QStringLiteral("signal"), SignalJson(core)},
         {QStringLiteral("recordDrive"),

@@ -1,5 +1,7 @@
 #include "service/web/WebFigures.h"
 
+#include "journal/DescriptionDates.h"
+
 #include "encoders/EncoderSelection.h"
 #include "schedule/BlockLength.h"
 #include "service/AuravoxCore.h"
@@ -46,9 +48,19 @@ int ChosenBlockSeconds(TAuravoxCore& core) {
 }
 
 QString WebMomentText(TDateTime moment) {
-    if (moment == 0)
+    if (moment == 0 || moment == NoDateTime)
         return {};
-    return ToQDateTime(moment).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // ISO 8601 with the zone's offset, to the second the record names and logs show.
+    QString text = ExactMomentText(StartSecond(moment));
+    text.remove(19, 7); // ".zzzzzz"
+    text[10] = u'T';
+    return text;
+}
+
+QString WebExactMomentText(TDateTime moment) {
+    QString text = ExactMomentText(moment);
+    text[10] = u'T';
+    return text;
 }
 
 QString WebDateText(TDateTime day) {

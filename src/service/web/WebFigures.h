@@ -28,6 +28,8 @@ int ChosenBlockSeconds(TAuravoxCore& core);
 
 // "yyyy-mm-dd hh:mm:ss" whatever the locale: the pages' scripts read it; empty for 0.
 QString WebMomentText(TDateTime moment);
+// A record's exact start in the same form, to the microsecond: "yyyy-mm-ddThh:nn:ss.zzzzzz+hh:mm".
+QString WebExactMomentText(TDateTime moment);
 // "yyyy-mm-dd" of a day and back; nothing when the text is no such date.
 QString WebDateText(TDateTime day);
 std::optional<TDateTime> WebDateOf(const QString& text);

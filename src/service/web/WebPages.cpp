@@ -38,7 +38,7 @@ QString Row(const char* captionKey, const char* id) {
 // The kind's colour comes from the style sheet (the pages allow no inline style).
 QString EventItem(const TEventLine& line) {
     return QStringLiteral("<li class=\"kind-%1\"><span class=\"time\">%2</span> %3</li>")
-        .arg(EventKindName(line.Kind), WebMomentText(line.Time).mid(11), line.Text.toHtmlEscaped());
+        .arg(EventKindName(line.Kind), WebMomentText(line.Time).mid(11, 8), line.Text.toHtmlEscaped());
 }
 
 } // namespace
@@ -140,12 +140,13 @@ function show(s) {
   state.textContent = s.recording ? state.dataset.recording : state.dataset.stopped;
   state.className = s.recording ? 'recording' : 'stopped';
   const r = s.record || {};
-  put('recStart', r.start || '');
-  put('recEnd', r.plannedEnd || '');
+  const shown = t => (t || '').replace('T', ' ').substring(0, 19);
+  put('recStart', shown(r.start));
+  put('recEnd', shown(r.plannedEnd));
   put('recName', r.name || '');
   put('recFile', r.file || '');
-  put('nextStart', s.nextStart);
-  put('nextStop', s.nextStop);
+  put('nextStart', s.nextStartText);
+  put('nextStop', s.nextStopText);
   put('levels', s.levels.map(v => v.toFixed(1)).join(' / '));
   const g = s.signal;
   put('signal', !g.watched ? state.dataset.signalOff
@@ -162,7 +163,7 @@ function show(s) {
     li.className = 'kind-' + e.kind;
     const time = document.createElement('span');
     time.className = 'time';
-    time.textContent = e.time.substring(11);
+    time.textContent = e.time.substring(11, 19);
     li.append(time, ' ' + e.text);
     items.push(li);
   }
