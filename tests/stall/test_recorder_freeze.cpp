@@ -18,11 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -213,18 +216,41 @@ TEST_F(RecorderFreeze, FortySecondsStoppedFillOnlyWhatTheServerDropped) {
     const qsizetype first = counts.First();
     const qsizetype last = counts.Last();
     ASSERT_GT(last - first, 40 * Rate) << "the recorder heard the counter";
-    // In place: every count lies as far from the first as the frames between them, so the
-    // silence is exactly as long as the counts missing and the files keep the clock's pace.
-    qsizetype moved = 0;
-    qsizetype silence = 0;
-    for (qsizetype i = first; i <= last; ++i) {
-        if (counts.Frames[i] == 0)
-            ++silence;
-        else if (counts.Frames[i] - counts.Frames[first] != static_cast<std::uint32_t>(i - first))
-            ++moved;
+    // In place: the counts run on frame by frame but for one run of silence, and where they
+    // jump (the server drops its newest pieces while it is full, a few just before the capture
+    // reads again) it is within 0.2 s of that silence and by its length in all: the sound the
+    // server kept lies where it was made and the files keep the clock's pace.
+    std::vector<std::pair<qsizetype, qint64>> jumps;   // frame, counts missing
+    std::vector<std::pair<qsizetype, qsizetype>> runs; // frame, frames of silence
+    qsizetype run = 0;
+    for (qsizetype i = first + 1; i <= last; ++i) {
+        if (counts.Frames[i] == 0) {
+            ++run;
+            continue;
+        }
+        if (run > 0)
+            runs.emplace_back(i - run, run);
+        const qint64 step = static_cast<qint64>(counts.Frames[i]) - counts.Frames[i - run - 1];
+        if (step != 1)
+            jumps.emplace_back(i, step - 1);
+        run = 0;
     }
-    EXPECT_EQ(moved, 0) << "frames out of place";
+    ASSERT_EQ(runs.size(), 1u) << "one stretch of silence";
+    const qsizetype silenceAt = runs[0].first;
+    const qsizetype silence = runs[0].second;
+    qint64 missing = 0;
+    for (const auto& [at, count] : jumps) {
+        std::cout << "counts jump by " << static_cast<double>(count) / Rate << " s at "
+                  << static_cast<double>(at - first) / Rate << " s\n";
+        EXPECT_LE(std::abs(static_cast<double>(at - silenceAt)) / Rate, 0.2 + silence / Rate)
+            << "a jump away from the silence";
+        missing += count;
+    }
     const double silenceS = static_cast<double>(silence) / Rate;
+    std::cout << "silence of " << silenceS << " s at "
+              << static_cast<double>(silenceAt - first) / Rate << " s\n";
+    EXPECT_NEAR(static_cast<double>(missing) / Rate, silenceS, 0.2)
+        << "the silence is as long as the sound missing";
     // The server held at least 15 s of the 40.
     EXPECT_GT(silenceS, 1.0);
     EXPECT_LT(silenceS, 25.0);
@@ -246,5 +272,6 @@ TEST_F(RecorderFreeze, FortySecondsStoppedFillOnlyWhatTheServerDropped) {
     }
     ASSERT_TRUE(gapS) << "the stall and its gap were written";
     EXPECT_NEAR(*gapS, silenceS, 0.2) << "the event names the silence filled";
-    std::cout << "silence filled: " << silenceS << " s, told: " << *gapS << " s\n";
+    std::cout << "silence filled: " << silenceS << " s, told: " << *gapS
+              << " s, missing: " << static_cast<double>(missing) / Rate << " s\n";
 }
