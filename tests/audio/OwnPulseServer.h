@@ -27,13 +27,14 @@ namespace avtest {
 // socket of its own, so killing it touches no other test. Killed as a crash would end it.
 class TOwnPulseServer {
 public:
-    TOwnPulseServer() {
+    // sink: the null sink's arguments (its name stays "doomed").
+    explicit TOwnPulseServer(const QByteArray& sink = "rate=48000 channels=2") {
         FSocket = FDir.filePath(QStringLiteral("native"));
         QDir(FDir.path()).mkdir(QStringLiteral("run"));
         QFile config(FDir.filePath(QStringLiteral("server.pa")));
         if (config.open(QIODevice::WriteOnly))
-            config.write("load-module module-null-sink sink_name=doomed rate=48000 channels=2\n"
-                         "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
+            config.write("load-module module-null-sink sink_name=doomed " + sink +
+                         "\nload-module module-native-protocol-unix auth-anonymous=1 socket=" +
                          FSocket.toUtf8() + "\nset-default-source doomed.monitor\n");
     }
 

@@ -54,7 +54,13 @@ TEST_F(CaptureLoss, SilenceBeyondTheLimitCountsAsAFailure) {
     ASSERT_EQ(Chunks.size(), 1);
     EXPECT_EQ(Capture->Received(), static_cast<quint64>(Capture->BufferSize()));
 
-    NowMs += TDSCapture::StallLimitMs - 1;
+    // The capture looks on as its timer does: a look far later than the one before would be a
+    // stall of its own, which is no silence of the source.
+    for (int ms = 100; ms < TDSCapture::StallLimitMs; ms += 100) {
+        NowMs += 100;
+        Capture->Poll();
+    }
+    NowMs += 99;
     Capture->Poll();
     EXPECT_FALSE(Capture->Failed()) << Capture->LastError().toStdString();
     NowMs += 1;

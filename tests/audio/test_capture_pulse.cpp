@@ -205,3 +205,22 @@ TEST_F(PulseCapture, UnreachableServerMeansNoDriver) {
                   PulseErrorText(PA_ERR_CONNECTIONREFUSED) + // "PulseAudio: Connection refused"
                   QStringLiteral(")"));
 }
+
+// The server is asked to hold what the recorder's ring can take, so that a recorder that does
+// not run for a while (a stopped process, a paused machine) loses nothing of the first 15 s.
+TEST_F(PulseCapture, TheServerHoldsFifteenSecondsForARecorderThatDoesNotRun) {
+    Capture->SetSamplesPerSec(48000);
+    Capture->SetChannels(2);
+    Capture->SetBitsPerSample(16);
+    Capture->SetBufferMSec(30000); // the recorder's ring
+    Capture->SetBuffersCount(300);
+    ASSERT_TRUE(Capture->Open()) << Capture->LastError().toStdString();
+    const auto& backend = dynamic_cast<const TPulseCaptureBackend&>(Capture->Backend());
+    const quint32 held = backend.HeldBytes();
+    std::cout << "granted maxlength: " << held << " bytes, " << held / 192000.0 << " s\n";
+    EXPECT_GE(held, 15u * 192000u);
+    EXPECT_LE(held, static_cast<quint32>(Capture->MainBufferSize()) / 4 * 3)
+        << "the ring takes all the server holds";
+    Capture->Close();
+    EXPECT_EQ(backend.HeldBytes(), 0u);
+}

@@ -203,7 +203,7 @@ TEST_F(RecorderTest, AnAutoDeleteBlockGoesOnlyOnceItHasEnded) {
 
 TEST_F(RecorderTest, OverrunIsReportedWithTheSoundLost) {
     Recorder->StartRecording(false);
-    Backend->Produce(12000); // more than the 10-second ring holds, with nobody reading
+    Backend->Produce(32000); // more than the 30-second ring holds, with nobody reading
     Recorder->Capture().Poll();
     const QStringList errors = EventTexts(TEventKind::Error);
     ASSERT_EQ(errors.size(), 1);

@@ -189,21 +189,21 @@ TEST_F(RecorderTimeline, SoundLostToAnOverrunIsReplacedBySilenceOfItsLength) {
     Recorder->StartRecording(false);
     ASSERT_TRUE(Recorder->IsRecording());
     Ticks(1000);
-    // The delivery is held up for 12 s: more than the 10-second ring holds.
-    for (int t = 0; t < 12000; t += 100) {
+    // The delivery is held up for 32 s: more than the 30-second ring holds.
+    for (int t = 0; t < 32000; t += 100) {
         Clock->AdvanceMs(100);
         SteadyMs += 100;
         Backend->Produce(100);
     }
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 400; ++i)
         Recorder->Capture().Poll();
     Recorder->StopRecording(false);
     ASSERT_EQ(Finished.size(), 1u);
 
     const QByteArray data = WavData(Finished[0]->WavFile);
     EXPECT_EQ(data.size(), ExpectedBytes(*Finished[0], ByteRate));
-    ASSERT_EQ(data.size(), 13 * ByteRate);
-    // The ring keeps all but one chunk of its 10 s: the oldest 2.1 s are lost.
+    ASSERT_EQ(data.size(), 33 * ByteRate);
+    // The ring keeps all but one chunk of its 30 s: the oldest 2.1 s are lost.
     const qint64 lost = 2100 * ByteRate / 1000;
     ExpectCountingFrom(data.left(ByteRate), 0);
     ExpectSilence(data.mid(ByteRate, lost), '\0');

@@ -252,9 +252,9 @@ TEST_F(SampleCuts, AStartFromAClosedCaptureBeginsAtItsMoment) {
 TEST_F(SampleCuts, TheCutAfterAnOverrunIsExactAgain) {
     Recorder->StartRecording(false); // 10:00:30
     Opened();
-    // Nobody reads the ring for 12 s: more than its 10 s are overwritten and lost.
+    // Nobody reads the ring for 32 s: more than its 30 s are overwritten and lost.
     FreezeCapture = true;
-    Frozen = std::make_pair(At(10, 1, 20), At(10, 1, 32));
+    Frozen = std::make_pair(At(10, 1, 20), At(10, 1, 52));
     Advance(100); // to 10:02:10
     Recorder->StopRecording(false);
     ASSERT_EQ(Finished.size(), 3u);
@@ -262,7 +262,7 @@ TEST_F(SampleCuts, TheCutAfterAnOverrunIsExactAgain) {
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Потеря звука"))) << errors[0].toStdString();
     // The lost sound became silence of its length, so the stream keeps its frame count and the
-    // cut at 10:02:00, 28 s after the map started again, falls on its frame.
+    // cut at 10:02:00, 8 s after the map started again, falls on its frame.
     const qint64 first = WavData(Finished[0]->WavFile).size();
     const qint64 second = WavData(Finished[1]->WavFile).size();
     ExpectStartsAt(*Finished[1], At(10, 1), static_cast<double>(first), TrueFrame(At(10, 1)),

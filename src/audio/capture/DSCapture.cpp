@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace av {
 
@@ -137,6 +138,8 @@ bool TDSCapture::Open() {
     ++FGeneration;
     FArrivals.clear();
     FPendingGap.reset();
+    FLastPollMs.reset();
+    FStall.reset();
     FFills.clear();
     FActive = false;
     FFailed = false;
@@ -194,6 +197,8 @@ void TDSCapture::Close() {
     ++FGeneration;
     FArrivals.clear();
     FPendingGap.reset();
+    FLastPollMs.reset();
+    FStall.reset();
     FFills.clear();
     FActive = false;
     FFailed = false;
@@ -226,6 +231,8 @@ void TDSCapture::RecoverFromOverrun(quint64 written) {
     DeliveredTo(FDelivered + lost);
     // The sound lost may have cost stamps too: the map starts again after the silence.
     FSampleClock.Reset();
+    // Lost here, not kept: a stall meanwhile is told by this report.
+    FStall.reset();
     // The skipped sound becomes silence of its length, so what follows keeps its time.
     FFills.push_back({FDelivered, lost});
     std::stable_sort(FFills.begin(), FFills.end(),
@@ -254,7 +261,7 @@ void TDSCapture::WatchTimeline(quint64 written, qint64 now) {
         const TArrival base = FArrivals.front();
         if (const qint64 missing = shortfall(base); missing * 1000 >= GapMinMs * rate)
             // The sound stopped where the last look left it; what came since follows the gap.
-            FPendingGap = TPendingGap{FLastWritten, now, missing, base};
+            FPendingGap = TPendingGap{FLastWritten, now, missing, base, FStall.has_value()};
     }
     FArrivals.push_back({now, written});
     while (FArrivals.size() > 1 && now - FArrivals[1].Ms >= TimelineWindowMs)
@@ -267,19 +274,52 @@ void TDSCapture::ConfirmGap(qint64 now) {
     const auto align = static_cast<qint64>(FrameBytes());
     const qint64 bytes = std::max<qint64>(FPendingGap->Bytes, 0) / align * align;
     const qint64 rate = FFormat.AvgBytesPerSec;
+    const bool stalled = FPendingGap->Stalled && FStall;
     if (bytes * 1000 >= GapMinMs * rate) {
-        FFills.push_back({std::max(FPendingGap->At, FDelivered), static_cast<quint64>(bytes)});
+        quint64 at = std::max(FPendingGap->At, FDelivered);
+        if (stalled) {
+            // The server keeps the oldest sound it could hold and drops what comes while it is
+            // full, until the capture reads again: the gap ends where the capture looked again.
+            const TArrival& base = FPendingGap->Base;
+            const qint64 due = static_cast<qint64>(base.Written) +
+                               (FStall->ResumeMs - base.Ms) * rate / 1000 - bytes;
+            at = std::clamp(static_cast<quint64>(std::max<qint64>(due, 0)) / FrameBytes() *
+                                FrameBytes(),
+                            at, std::max(at, FLastWritten));
+        }
+        FFills.push_back({at, static_cast<quint64>(bytes)});
         std::stable_sort(FFills.begin(), FFills.end(),
                          [](const TFill& a, const TFill& b) { return a.At < b.At; });
         // The silence is only as long as the clock says: the map starts again after it.
         FSampleClock.Reset();
-        if (FOnGap)
+        if (stalled)
+            ReportStall(bytes * 1000 / rate);
+        else if (FOnGap)
             FOnGap(bytes * 1000 / rate);
     }
     FPendingGap.reset();
     // Measured afresh from the last sound seen, which the filled stream has in step again.
     FArrivals.clear();
     FArrivals.push_back({FLastSoundMs, FLastWritten});
+}
+
+void TDSCapture::NoteOwnStall(qint64 now) {
+    const std::optional<qint64> last = std::exchange(FLastPollMs, now);
+    if (!last || now - *last < OwnStallMs)
+        return;
+    const qint64 stall = now - *last;
+    // The source could not be heard meanwhile: its silence counts on from the look before.
+    FLastSoundMs += stall;
+    FStall = TStall{(FStall ? FStall->Ms : 0) + stall, now};
+}
+
+void TDSCapture::ReportStall(qint64 gapMs) {
+    const qint64 stallMs = FStall->Ms;
+    FStall.reset();
+    if (FOnStall)
+        FOnStall(stallMs, gapMs);
+    else if (gapMs > 0 && FOnGap)
+        FOnGap(gapMs);
 }
 
 void TDSCapture::NoteStamp() {
@@ -370,6 +410,7 @@ void TDSCapture::Poll() {
     const auto ringSize = static_cast<quint64>(FMainBufferSize);
     const auto chunk = static_cast<quint64>(FBufferSize);
     const qint64 now = FMonotonic();
+    NoteOwnStall(now);
     // Bytes captured but not yet delivered: the read position minus ReadOffset round the ring,
     // counted in full so that a ring the writer has lapped is told from one it has not.
     quint64 written = FRing->Written();
@@ -380,6 +421,10 @@ void TDSCapture::Poll() {
         FLastSoundMs = now;
     }
     ConfirmGap(now);
+    // A stall whose sound came in without a gap (the server held it all) is told once that
+    // sound had time to arrive.
+    if (FStall && !FPendingGap && now - FStall->ResumeMs >= GapConfirmMs)
+        ReportStall(0);
     if (written - FDelivered > ringSize)
         RecoverFromOverrun(written);
     NoteStamp();

@@ -33,6 +33,10 @@ using TOverrunEvent = std::function<void(qint64 lostBytes, qint64 lostMs)>;
 // Reports a stretch of time the source delivered no sound for (a suspended source, a stalled
 // device), filled with silence so that the sound stays in step with the clock: its length.
 using TGapEvent = std::function<void(qint64 gapMs)>;
+// Reports that the capture itself did not run for stallMs (a stopped process, a paused machine)
+// and how much of that time the sound server could not keep: gapMs of silence stand where the
+// kept sound ends (0: nothing was lost).
+using TStallEvent = std::function<void(qint64 stallMs, qint64 gapMs)>;
 // Reports that the stream reached the cut asked for with SetCutAt(asked): every frame before
 // `frame` has been delivered, none after it; `captured` is the wall-clock moment of that boundary.
 using TCutEvent = std::function<void(qint64 frame, TDateTime captured, TDateTime asked)>;
@@ -64,6 +68,10 @@ public:
     // A shortfall is filled only after the sound has run again this long without making it up:
     // a source that was merely late delivers the sound it owes in the meantime.
     static constexpr int GapConfirmMs = 1000;
+    // A look at the ring this much later than the one before means the capture itself did not
+    // run: that time is no silence of the source, and sound lost in it is put down to the stall.
+    // The timer looks every 50 ms; a loaded machine delays it by far less.
+    static constexpr int OwnStallMs = 1000;
     // Milliseconds of a clock that does not jump with the wall clock.
     using TMonotonicClock = std::function<qint64()>;
 
@@ -114,6 +122,8 @@ public:
     void SetOnError(TErrorMessage handler) { FOnError = std::move(handler); }
     void SetOnOverrun(TOverrunEvent handler) { FOnOverrun = std::move(handler); }
     void SetOnGap(TGapEvent handler) { FOnGap = std::move(handler); }
+    // Without a handler a gap of a stall is told to OnGap.
+    void SetOnStall(TStallEvent handler) { FOnStall = std::move(handler); }
     // Called on the delivering thread between the last chunk before a cut and the first after.
     void SetOnCut(TCutEvent handler) { FOnCut = std::move(handler); }
 
@@ -188,8 +198,12 @@ private:
     void ReleaseBuffer();
     // Compares the sound received with the time passed, at a look that found new sound.
     void WatchTimeline(quint64 written, qint64 now);
+    // Notes a look that came OwnStallMs or more after the one before.
+    void NoteOwnStall(qint64 now);
     // Decides a shortfall once it has stood for GapConfirmMs: silence where it arose, reported.
     void ConfirmGap(qint64 now);
+    // Tells a stall once its sound is in: with the gap it left, or none.
+    void ReportStall(qint64 gapMs);
     // Hands one block to the handlers; false when a handler closed or reopened the capture.
     bool Deliver(const QByteArray& block);
     // Moves the delivery position to the stream byte position.
@@ -219,8 +233,14 @@ private:
     struct TPendingGap {
         quint64 At = 0;
         qint64 SeenMs = 0;
-        qint64 Bytes = 0; // the least shortfall seen since
-        TArrival Base;    // what the shortfall is measured against
+        qint64 Bytes = 0;     // the least shortfall seen since
+        TArrival Base;        // what the shortfall is measured against
+        bool Stalled = false; // arose at the capture's own stall
+    };
+    // The capture's own stall: how long it did not look, and when it looked again.
+    struct TStall {
+        qint64 Ms = 0;
+        qint64 ResumeMs = 0;
     };
 
     // Serializes Poll with Open, Close and the getters; recursive, so a handler may close the
@@ -255,6 +275,8 @@ private:
     bool FDelivering = false;       // a handler runs
     std::deque<TArrival> FArrivals; // the oldest is at least TimelineWindowMs old when possible
     std::optional<TPendingGap> FPendingGap;
+    std::optional<qint64> FLastPollMs; // FMonotonic at the last look since Open
+    std::optional<TStall> FStall;      // not yet reported
     std::deque<TFill> FFills;
     quint64 FOutput = 0;    // bytes of the delivered stream (silence put in counts) since Open
     quint64 FStampSeen = 0; // Written of the last stamp looked at
@@ -268,6 +290,7 @@ private:
     TErrorMessage FOnError;
     TOverrunEvent FOnOverrun;
     TGapEvent FOnGap;
+    TStallEvent FOnStall;
     TCutEvent FOnCut;
 
     QByteArray FStreamData; // backs FStream; reused for every delivery

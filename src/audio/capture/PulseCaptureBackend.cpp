@@ -29,6 +29,11 @@ constexpr int TimingEveryMs = 200;
 
 constexpr auto DefaultAttr = std::numeric_limits<uint32_t>::max();
 
+// The share of our ring the server is asked to hold for us when we do not read (a stopped or
+// paused recorder): the rest of the ring takes the sound that comes while the held sound is
+// handed over. The server grants at most its own limit (4 MiB for PulseAudio).
+constexpr int HeldRingPercent = 75;
+
 } // namespace
 
 std::unique_ptr<TCaptureBackend> MakeSystemCaptureBackend() {
@@ -108,7 +113,8 @@ TDSResult TPulseCaptureBackend::OpenStream(const TCaptureFormat& format,
     pa_channel_map_init_extend(&channelMap, spec.channels, PA_CHANNEL_MAP_DEFAULT);
 
     pa_buffer_attr attr{};
-    attr.maxlength = DefaultAttr;
+    attr.maxlength = static_cast<uint32_t>(static_cast<qint64>(ring->Size()) * HeldRingPercent /
+                                           100 / format.BlockAlign * format.BlockAlign);
     attr.tlength = DefaultAttr;
     attr.prebuf = DefaultAttr;
     attr.minreq = DefaultAttr;
@@ -138,8 +144,11 @@ TDSResult TPulseCaptureBackend::OpenStream(const TCaptureFormat& format,
                                  &attr, flags) < 0
             ? FConnection->LastError()
             : WaitStreamReady(*FConnection, stream);
-    if (error == 0)
+    if (error == 0) {
+        const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream);
+        FHeldBytes = granted != nullptr ? granted->maxlength : 0;
         return DSResult::OK;
+    }
     ReleaseStream(FStream);
     FRing.reset();
     return Fail(error, TPulseStage::Stream);
@@ -160,6 +169,7 @@ void TPulseCaptureBackend::CloseStream() {
     // Under the lock no read callback runs, and after it none will: the ring is free.
     TPulseConnection::TLock lock(*FConnection);
     ReleaseStream(FStream);
+    FHeldBytes = 0;
     FRing.reset();
 }
 

@@ -30,6 +30,9 @@ public:
     void CloseDevice() override;
     TDSResult CheckStream() override;
     QString ErrorText() const override { return FErrorText; }
+    // What the server granted to hold for the open stream while it is not read (its maxlength):
+    // a stall of the recorder up to this long loses nothing. 0 when no stream is open.
+    quint32 HeldBytes() const { return FHeldBytes; }
     // Starts a watch of the server's sources on a connection of its own (see
     // TPulseDeviceWatch), which also tries to reach a missing server every few seconds.
     void SetOnDevicesChanged(std::function<void()> handler) override;
@@ -48,6 +51,7 @@ private:
     unsigned char FSilence = 0;          // fills holes the server reports in the stream
     timeval FTimingSeen{};               // the timestamp of the last timing answer stamped
     quint64 FTimingAsked = 0;            // pa_rtclock_now when timing was last asked for
+    quint32 FHeldBytes = 0;              // the granted maxlength of the open stream
     QString FErrorText;
     std::unique_ptr<TPulseDeviceWatch> FWatch; // while a handler is set
 };

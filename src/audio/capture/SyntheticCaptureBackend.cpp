@@ -208,6 +208,16 @@ qint64 TSyntheticCaptureBackend::ProduceBytes(qint64 count) {
     return ProduceLocked(count);
 }
 
+qint64 TSyntheticCaptureBackend::Drop(int ms) {
+    std::lock_guard lock(FLock);
+    if (!FRunning || !FRing || ms <= 0)
+        return 0;
+    const qint64 bytes =
+        static_cast<qint64>(FFormat.SamplesPerSec) * ms / 1000 * FFormat.BlockAlign;
+    FProduced += bytes;
+    return bytes;
+}
+
 qint64 TSyntheticCaptureBackend::ProduceLocked(qint64 count) {
     if (!FRunning || !FRing || count <= 0)
         return 0;

@@ -53,6 +53,9 @@ public:
     // ring. Nothing is appended while no stream runs. Returns the bytes appended.
     qint64 Produce(int ms);
     qint64 ProduceBytes(qint64 count);
+    // Manual pace: ms of sound are made but never reach the ring, as a server whose buffer is
+    // full drops them; the signal goes on after them. Returns the bytes dropped.
+    qint64 Drop(int ms);
 
     // The latency the service reports with each piece of sound: the newest byte appended is
     // stamped as captured this long before Clock().Now(). 0 at creation: sound is appended the

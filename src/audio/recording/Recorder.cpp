@@ -30,8 +30,9 @@ const TTimeList EmptyTimes;
 const TLogBlockList EmptyBlocks;
 
 // The least length of the capture ring: what the delivery may fall behind (a loaded machine, a
-// slow disk holding up the writer) before sound is lost.
-constexpr int MinRingMSec = 10000;
+// slow disk holding up the writer) before sound is lost. It also takes all the sound server
+// holds for a recorder that did not run (about 20 s at 48 kHz stereo), handed over at once.
+constexpr int MinRingMSec = 30000;
 
 } // namespace
 
@@ -49,6 +50,7 @@ TRecorder::TRecorder(TSettings& settings, const TOptions& options, TEventLog& ev
     FCapture->SetOnBufferFilled2([this](QBuffer& chunk) { OnCaptureData(chunk); });
     FCapture->SetOnOverrun([this](qint64 bytes, qint64 ms) { OnOverrun(bytes, ms); });
     FCapture->SetOnGap([this](qint64 ms) { OnGap(ms); });
+    FCapture->SetOnStall([this](qint64 stallMs, qint64 gapMs) { OnStall(stallMs, gapMs); });
     FCapture->SetOnCut([this](qint64 frame, TDateTime captured, TDateTime asked) {
         FCut.Placed(frame, captured, asked);
     });
@@ -834,6 +836,20 @@ void TRecorder::OnGap(qint64 gapMs) {
         FEvents.WriteEvent(TEventKind::Error,
                            LangFormat(QStringLiteral("CaptureGap"), {QString::number(gapMs)}),
                            false);
+    });
+}
+
+void TRecorder::OnStall(qint64 stallMs, qint64 gapMs) {
+    InMainThread([this, stallMs, gapMs] {
+        const QString stall = QString::number(static_cast<double>(stallMs) / 1000.0, 'f', 1);
+        if (gapMs <= 0) {
+            FEvents.WriteEvent(TEventKind::Info,
+                               LangFormat(QStringLiteral("CaptureStall"), {stall}), false);
+            return;
+        }
+        FEvents.WriteEvent(
+            TEventKind::Error,
+            LangFormat(QStringLiteral("CaptureStallGap"), {stall, QString::number(gapMs)}), false);
     });
 }
 

@@ -200,6 +200,7 @@ private:
     void OnCaptureData(QBuffer& chunk);
     void OnOverrun(qint64 lostBytes, qint64 lostMs);
     void OnGap(qint64 gapMs);
+    void OnStall(qint64 stallMs, qint64 gapMs);
     // Runs fn on the main thread: at once when called there, else queued to its event loop.
     void InMainThread(std::function<void()> fn);
     // Runs fn here; an exception it raises goes to the error report.

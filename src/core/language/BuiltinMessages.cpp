@@ -340,6 +340,15 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"LeftoverInUse",
                     "Файл %s в папке записи открыт другим процессом (%s) и не взят как остаток "
                     "прерванной записи."},
+    // The recorder itself did not run (a stopped process, a paused machine): seconds; the sound
+    // of that time was kept (by the sound server and the capture buffer).
+    TBuiltinMessage{
+        "CaptureStall",
+        "Программа записи не работала %s сек.; звук за это время сохранён, потерь нет."},
+    // The same, longer than the sound could be kept: seconds; milliseconds of silence put in
+    // where the kept sound ends.
+    TBuiltinMessage{"CaptureStallGap", "Пропуск звука: программа записи не работала %s сек.; звук "
+                                       "сверх сохранённого потерян, вставлена тишина %s мс."},
 };
 
 } // namespace
