@@ -41,7 +41,11 @@ bool TRangeJoiner::Cancelled() const {
 qint64 TRangeJoiner::Add(const TJournalRec& record) {
     if (Cancelled() || FWritten >= FFrames)
         return 0;
-    const qint64 start = FTimeline.FrameOf(record.Start);
+    qint64 start = FTimeline.FrameOf(record.Start);
+    // Less than a frame between the sound taken and this record rounds to at most one frame on
+    // the grid: the record follows on, with no frame of silence (a click) and no gap reported.
+    if (start == FWritten + 1)
+        start = FWritten;
     // Sound already taken covers all the record may hold (its stop, give or take a minute).
     if (record.Stop > record.Start &&
         FTimeline.FrameOf(record.Stop) + 60 * static_cast<qint64>(FFormat.SamplesPerSec) <=

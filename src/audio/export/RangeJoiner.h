@@ -25,7 +25,8 @@ struct TExportGap {
 // grid. Each frame of the range is taken once: a record adds only what lies after the sound
 // already taken (an overlapping later record starts where the earlier one ended) and before
 // the range's end. Frames no record covers become silence, written only once sound follows
-// them (or at Finish), so a range without sound writes nothing.
+// them (or at Finish), so a range without sound writes nothing. A single frame between records
+// is the rounding of their moments, not a gap: the later record follows on.
 class TRangeJoiner {
 public:
     TRangeJoiner(const TExportTimeline& timeline, const TWaveFormatRecord& format,
