@@ -5,6 +5,10 @@
 #include "audio/wave/WaveHeader.h"
 #include "time/TimeFunctions.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <QFile>
 #include <QFileInfo>
 
