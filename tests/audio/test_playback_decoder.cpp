@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <tuple>
 #include <vector>
 
 using namespace av;
@@ -178,6 +180,80 @@ TEST_F(PlaybackDecoder, AnMp3DecodesToTheLengthOfItsSoundWithoutTheEncodersPaddi
     // lame's own delay and padding are taken off: within one MPEG frame of the sound's length.
     EXPECT_NEAR(static_cast<double>(pcm.size() / 4), 3 * 44100, 1152);
     EXPECT_EQ(reader.SampleEnd(), pcm.size() / 4 * kMediaUnitsPerSecond / 44100);
+}
+
+struct TLameCase {
+    int Rate;
+    int Channels;
+    int Seconds;
+};
+
+class PlaybackDecoderLame : public PlaybackDecoder,
+                            public ::testing::WithParamInterface<TLameCase> {};
+
+TEST_P(PlaybackDecoderLame, DecodesToExactlyTheFramesOfTheWavItWasMadeFrom) {
+    const TLameCase c = GetParam();
+    const QString wav = Tone(Path(QStringLiteral("tone.wav")), c.Rate, c.Channels, c.Seconds);
+    const QString mp3 = Path(QStringLiteral("tone.mp3"));
+    // As the shipped encoder list runs it.
+    RunTool(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"),
+                                     QStringLiteral("128"), QStringLiteral("--cbr"), wav, mp3});
+    const qint64 frames = static_cast<qint64>(c.Rate) * c.Seconds;
+    TAudioFileReader reader;
+    reader.Open(mp3);
+    EXPECT_EQ(reader.Duration(), c.Seconds * kMediaUnitsPerSecond) << "from its frames";
+    const QByteArray pcm = ReadAll(reader);
+    EXPECT_EQ(pcm.size() / (2 * c.Channels), frames);
+    EXPECT_EQ(reader.SampleEnd(), c.Seconds * kMediaUnitsPerSecond);
+    EXPECT_DOUBLE_EQ(FileDuration(mp3), c.Seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlaybackDecoderLame,
+                         ::testing::Values(TLameCase{44100, 1, 1}, TLameCase{44100, 2, 1},
+                                           TLameCase{48000, 1, 1}, TLameCase{48000, 2, 1},
+                                           TLameCase{44100, 1, 60}, TLameCase{44100, 2, 60},
+                                           TLameCase{48000, 1, 60}, TLameCase{48000, 2, 60}),
+                         [](const ::testing::TestParamInfo<TLameCase>& p) {
+                             return std::to_string(p.param.Rate) + "Hz" +
+                                    std::to_string(p.param.Channels) + "ch" +
+                                    std::to_string(p.param.Seconds) + "s";
+                         });
+
+TEST_F(PlaybackDecoder, ASeekInAnMp3LandsOnTheFrameThatDecodingFromTheStartGives) {
+    // Noise keeps the bit reservoir busy: a frame borrows bytes from the frames before it.
+    for (const auto& [rate, channels, bitrate] :
+         {std::tuple{44100, 2, 128}, std::tuple{16000, 1, 64}}) {
+        const QString wav =
+            MakeWithSox(Path(QStringLiteral("noise.wav")), rate, channels,
+                        {QStringLiteral("synth"), QStringLiteral("3"), QStringLiteral("pinknoise"),
+                         QStringLiteral("vol"), QStringLiteral("0.7")});
+        const QString mp3 = Path(QStringLiteral("noise.mp3"));
+        RunTool(QStringLiteral("lame"),
+                {QStringLiteral("--quiet"), QStringLiteral("-b"), QString::number(bitrate),
+                 QStringLiteral("--cbr"), wav, mp3});
+        TAudioFileReader reader;
+        reader.Open(mp3);
+        const qint64 frameBytes = 2 * channels;
+        const QByteArray whole = ReadAll(reader);
+        ASSERT_EQ(whole.size() / frameBytes, 3 * rate);
+        // Inside the first MPEG frame, on frame edges and between them, and the last frame.
+        for (const qint64 target :
+             {qint64{0}, qint64{1}, qint64{700}, qint64{1152}, qint64{rate} / 3 + 1,
+              qint64{rate} + 5, qint64{2} * rate + 4321, qint64{3} * rate - 1, qint64{rate} / 2}) {
+            // The frame's own media time, rounded as the reader rounds it.
+            const TMediaTime time = (2 * target * kMediaUnitsPerSecond + rate) / (2 * rate);
+            reader.Seek(time);
+            EXPECT_EQ(reader.Position(), time);
+            const QByteArray rest = ReadAll(reader);
+            EXPECT_EQ(rest.size(), whole.size() - target * frameBytes)
+                << rate << " Hz, frame " << target;
+            EXPECT_TRUE(rest == whole.mid(target * frameBytes))
+                << rate << " Hz, frame " << target << ": not the frames decoded from the start";
+        }
+        reader.Seek(4 * kMediaUnitsPerSecond);
+        std::vector<char> block(4096);
+        EXPECT_EQ(reader.Read(block.data(), 4096), 0) << "past the end";
+    }
 }
 
 TEST_F(PlaybackDecoder, OpusAndFlacDecodeToo) {

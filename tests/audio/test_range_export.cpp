@@ -7,6 +7,7 @@
 #include "support/SmallDisk.h"
 #include "time/TimeFunctions.h"
 
+#include <iostream>
 #include <thread>
 
 using namespace avtest;
@@ -173,6 +174,95 @@ TEST_F(RangeExportTest, Mp3RecordsJoinInStepWithTheAir) {
         Correlation(pcm.Samples, 14 * Rate + Rate / 2, AirIndex(from) + 14 * Rate + Rate / 2, Rate),
         0.95);
     EXPECT_TRUE(result.Gaps.isEmpty());
+}
+
+namespace {
+
+// The largest step between neighbouring samples in [from, to).
+int LargestJump(const std::vector<qint16>& samples, qint64 from, qint64 to) {
+    int largest = 0;
+    for (qint64 j = std::max<qint64>(from, 1); j < to; ++j)
+        largest = std::max(largest, std::abs(samples[static_cast<std::size_t>(j)] -
+                                             samples[static_cast<std::size_t>(j - 1)]));
+    return largest;
+}
+
+} // namespace
+
+TEST_F(RangeExportTest, Mp3RecordsThatTouchJoinWithoutAGapOrAStep) {
+    // Four records of one steady tone, cut one after the other: three joins.
+    std::vector<TFixtureRecord> records;
+    for (int k = 0; k < 4; ++k)
+        records.push_back({At(Day1, 16, 58, 58 + 2 * k), 2, true});
+    Store(records);
+    // From inside the first record (a seek into an MP3) to inside the last.
+    const TDateTime from = At(Day1, 16, 58, 58) + 0.5 / SecondsPerDay;
+    const TDateTime to = At(Day1, 16, 59, 5) + 0.5 / SecondsPerDay;
+    const QString file = Output + QStringLiteral("joins.wav");
+    const TRangeExportResult result = Export(from, to, file);
+    EXPECT_TRUE(result.Problems.isEmpty()) << result.Problems.join(u'\n').toStdString();
+    EXPECT_EQ(result.Sources.size(), 4);
+    EXPECT_TRUE(result.Gaps.isEmpty())
+        << "a gap from " << ExportMomentText(result.Gaps.value(0).From).toStdString();
+    const qint64 frames = 7 * Rate;
+    EXPECT_EQ(result.SoundFrames, frames) << "every frame from the records";
+    const TPcm pcm = ReadWav(file);
+    ASSERT_EQ(static_cast<qint64>(pcm.Samples.size()), frames);
+    EXPECT_GT(Correlation(pcm.Samples, 0, AirIndex(from), frames), 0.99) << "in step with the air";
+
+    // Within 10 ms of a join no step is larger than the codec makes elsewhere: neither a run of
+    // silence nor a lost or doubled stretch of the tone.
+    const qint64 near = Rate / 100;
+    std::vector<qint64> joins;
+    for (int k = 1; k < 4; ++k)
+        joins.push_back(3 * Rate / 2 + static_cast<qint64>(k - 1) * 2 * Rate);
+    int elsewhere = 0;
+    qint64 last = 0;
+    for (const qint64 join : joins) {
+        elsewhere = std::max(elsewhere, LargestJump(pcm.Samples, last, join - near));
+        last = join + near;
+    }
+    elsewhere = std::max(elsewhere, LargestJump(pcm.Samples, last, frames));
+    for (const qint64 join : joins) {
+        const int atJoin = LargestJump(pcm.Samples, join - near, join + near);
+        EXPECT_LE(atJoin, elsewhere * 3 / 2) << "join at frame " << join;
+        std::cout << "join at frame " << join << ": largest jump " << atJoin << ", elsewhere "
+                  << elsewhere << '\n';
+    }
+}
+
+TEST_F(RangeExportTest, OneFrameBetweenRecordsIsNoGapButTwoAre) {
+    // Records that end one frame short of the next record's start, as rounding leaves them.
+    const auto storeShort = [this](TDateTime start, qint64 frames) {
+        const QString path = Settings->RecordFolder(start) +
+                             FormatDateTime(QStringLiteral("yyyymmdd-hhnnss"), start) +
+                             QStringLiteral(".wav");
+        std::vector<qint16> samples(static_cast<std::size_t>(frames));
+        for (std::size_t k = 0; k < samples.size(); ++k)
+            samples[k] = AirSample(AirIndex(start) + static_cast<qint64>(k));
+        WriteWav(path, samples);
+        TJournalRec record;
+        record.FileName = QFileInfo(path).fileName();
+        record.FilePath = path;
+        record.Start = start;
+        record.Stop = start + 2 / SecondsPerDay;
+        record.SaveToFile(InfFileNameOf(path));
+    };
+    storeShort(At(Day1, 10, 0, 0), 2 * Rate - 1);
+    // Follows on one frame early, so it ends two frames before the third.
+    storeShort(At(Day1, 10, 0, 2), 2 * Rate - 1);
+    storeShort(At(Day1, 10, 0, 4), 2 * Rate);
+    const QString file = Output + QStringLiteral("slivers.wav");
+    const TRangeExportResult result = Export(At(Day1, 10, 0, 0), At(Day1, 10, 0, 6), file);
+    ASSERT_EQ(result.Gaps.size(), 1) << "only the two frames are a gap";
+    const TExportGap gap = result.Gaps.front();
+    EXPECT_NEAR((gap.To - gap.From) * SecondsPerDay * Rate, 2.0, 0.01);
+    EXPECT_NEAR(gap.To, At(Day1, 10, 0, 4), 0.5 / MsPerDay);
+    const TPcm pcm = ReadWav(file);
+    ASSERT_EQ(static_cast<qint64>(pcm.Samples.size()), 6 * Rate);
+    // The second record follows the first at once: its first sample, not a zero.
+    EXPECT_EQ(pcm.Samples[2 * Rate - 1], AirSample(AirIndex(At(Day1, 10, 0, 2))));
+    EXPECT_EQ(result.SoundFrames, 6 * Rate - 2);
 }
 
 TEST_F(RangeExportTest, Mp3OutputByAPresetOnAWorkerThreadHasTheRangesLengthWithinOneFrame) {

@@ -73,6 +73,10 @@ qint64 TRangeJoiner::Add(const TJournalRec& record, std::optional<TDateTime> nex
         start = -std::llround((FTimeline.From - record.Start) * SecondsPerDay *
                               FFormat.SamplesPerSec * ratio);
     }
+    // Less than a frame between the sound taken and this record rounds to at most one frame on
+    // the grid: the record follows on, with no frame of silence (a click) and no gap reported.
+    if (start == FWritten + 1)
+        start = FWritten;
     // From here on the output runs on this record's clock; a record that gives nothing leaves
     // the clock as it was.
     const auto anchor = std::make_tuple(FAnchorFrame, FAnchorMoment, FRatio);

@@ -31,6 +31,8 @@ struct TExportGap {
 // may differ from the nominal length by that drift. Frames no record covers become silence,
 // written only once sound follows them (or at Finish), so a range without sound writes
 // nothing.
+// A single frame between records is the rounding of their moments, not a gap: the later record
+// follows on.
 class TRangeJoiner {
 public:
     TRangeJoiner(const TExportTimeline& timeline, const TWaveFormatRecord& format,

@@ -40,30 +40,18 @@ void TAudioFileReader::Open(const QString& fileName, const TWaveFormatRecord& ou
 }
 
 bool TAudioFileReader::SeeksExactly() const {
-    if (FInput.Stream() == nullptr)
-        return false;
-    // The PCM codecs come first among FFmpeg's audio codecs: a fixed number of bytes per
-    // sample, so every frame lies at a known byte offset.
-    const AVCodecID id = FInput.Stream()->codecpar->codec_id;
-    return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT;
+    return FCodec != nullptr;
 }
 
 void TAudioFileReader::OpenWith(const QString& fileName, const TWaveFormatRecord* output) {
     Close();
     try {
         FInput.Open(fileName);
-        const AVStream* stream = FInput.Stream();
-        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-        if (codec == nullptr)
-            RaiseMediaError(AVERROR_DECODER_NOT_FOUND, fileName);
-        FCodec = avcodec_alloc_context3(codec);
         FPacket = av_packet_alloc();
         FFrame = av_frame_alloc();
-        if (FCodec == nullptr || FPacket == nullptr || FFrame == nullptr)
+        if (FPacket == nullptr || FFrame == nullptr)
             RaiseMediaError(AVERROR(ENOMEM), fileName);
-        Check(avcodec_parameters_to_context(FCodec, stream->codecpar), fileName);
-        FCodec->pkt_timebase = stream->time_base;
-        Check(avcodec_open2(FCodec, codec, nullptr), fileName);
+        OpenDecoder(fileName);
         const int rate = FCodec->sample_rate;
         const int channels = FCodec->ch_layout.nb_channels;
         if (rate <= 0 || channels <= 0)
@@ -78,6 +66,15 @@ void TAudioFileReader::OpenWith(const QString& fileName, const TWaveFormatRecord
         }
         FOutputSampleFormat = FFormat.BitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
         FDuration = FInput.StatedDuration();
+        if (!FInput.IsPcm()) {
+            // The container's length counts the encoder's delay and padding; the frames the
+            // decoder gives do not. Counted on a second opening, so this one stays at the start.
+            TMediaInput counted;
+            counted.Open(fileName);
+            const qint64 frames = counted.CountSoundFrames();
+            if (frames >= 0)
+                FDuration = av_rescale(frames, kMediaUnitsPerSecond, rate);
+        }
         FFileName = fileName;
     } catch (...) {
         Close();
@@ -85,7 +82,27 @@ void TAudioFileReader::OpenWith(const QString& fileName, const TWaveFormatRecord
     }
 }
 
+void TAudioFileReader::OpenDecoder(const QString& fileName) {
+    const AVStream* stream = FInput.Stream();
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (codec == nullptr)
+        RaiseMediaError(AVERROR_DECODER_NOT_FOUND, fileName);
+    FCodec = avcodec_alloc_context3(codec);
+    if (FCodec == nullptr)
+        RaiseMediaError(AVERROR(ENOMEM), fileName);
+    Check(avcodec_parameters_to_context(FCodec, stream->codecpar), fileName);
+    FCodec->pkt_timebase = stream->time_base;
+    Check(avcodec_open2(FCodec, codec, nullptr), fileName);
+}
+
+void TAudioFileReader::FreeQueued() {
+    for (AVPacket* packet : FQueued)
+        av_packet_free(&packet);
+    FQueued.clear();
+}
+
 void TAudioFileReader::Close() {
+    FreeQueued();
     swr_free(&FResampler);
     avcodec_free_context(&FCodec);
     av_packet_free(&FPacket);
@@ -124,19 +141,101 @@ void TAudioFileReader::Seek(TMediaTime time) {
         av_rescale_q(time, AVRational{1, static_cast<int>(kMediaUnitsPerSecond)},
                      stream->time_base) +
         FInput.StartTimestamp();
-    // Land on a frame at or before the target; the frames up to the target are dropped below.
-    int result =
-        avformat_seek_file(FInput.Context(), stream->index, INT64_MIN, timestamp, timestamp, 0);
-    if (result < 0)
-        result = av_seek_frame(FInput.Context(), stream->index, timestamp, AVSEEK_FLAG_BACKWARD);
-    Check(result, FFileName);
-    avcodec_flush_buffers(FCodec);
+    if (FInput.IsPcm()) {
+        // Byte offsets: the demuxer lands on the frame. The frames up to the target are dropped
+        // below.
+        int result =
+            avformat_seek_file(FInput.Context(), stream->index, INT64_MIN, timestamp, timestamp, 0);
+        if (result < 0)
+            result =
+                av_seek_frame(FInput.Context(), stream->index, timestamp, AVSEEK_FLAG_BACKWARD);
+        Check(result, FFileName);
+        avcodec_flush_buffers(FCodec);
+    } else {
+        // The demuxer's seek into compressed sound estimates the time stamps it lands on (an
+        // MP3 by its byte rate), and its first frames decode without the bytes and overlap
+        // they borrow from the frames before: start over and read up to the target instead.
+        Restart();
+        QueueUpTo(timestamp);
+    }
     swr_free(&FResampler); // it may hold sound from before the seek
     FPending.clear();
     FPendingRead = 0;
     FDraining = FEnded = false;
     FNextFrame = FDropUntil = FrameOfTime(time);
     FPosition = time;
+}
+
+void TAudioFileReader::Restart() {
+    FreeQueued();
+    avcodec_free_context(&FCodec);
+    const QString fileName = FFileName;
+    try {
+        FInput.Open(fileName);
+        OpenDecoder(fileName);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+namespace {
+
+// What an MP3 frame may borrow from the frames before it is at most 511 bytes; the frame before
+// the target must decode whole as well, for the overlap and the synthesis filter's history.
+constexpr std::size_t PrerollPackets = 4;
+constexpr qint64 PrerollBytes = 2048;
+
+qint64 StampOf(const AVPacket* packet) {
+    return packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+}
+
+} // namespace
+
+void TAudioFileReader::QueueUpTo(qint64 timestamp) {
+    const AVStream* stream = FInput.Stream();
+    // Opus states how much sound its decoder needs to settle.
+    const qint64 preroll =
+        stream->codecpar->sample_rate > 0
+            ? av_rescale_q(stream->codecpar->seek_preroll,
+                           AVRational{1, stream->codecpar->sample_rate}, stream->time_base)
+            : 0;
+    qint64 bytes = 0; // of the queued packets
+    for (;;) {
+        AVPacket* packet = av_packet_alloc();
+        if (packet == nullptr)
+            RaiseMediaError(AVERROR(ENOMEM), FFileName);
+        const int result = av_read_frame(FInput.Context(), packet);
+        if (result < 0 || packet->stream_index != stream->index) {
+            av_packet_free(&packet);
+            if (result < 0)
+                break; // reading on meets the end or the error again
+            continue;
+        }
+        FQueued.push_back(packet);
+        bytes += packet->size;
+        const qint64 stamp = StampOf(packet);
+        // Packets before the last one that are not needed for its pre-roll are let go.
+        while (FQueued.size() > PrerollPackets + 1 &&
+               bytes - FQueued.front()->size - packet->size >= PrerollBytes &&
+               stamp != AV_NOPTS_VALUE && StampOf(FQueued[1]) != AV_NOPTS_VALUE &&
+               stamp - StampOf(FQueued[1]) >= preroll) {
+            bytes -= FQueued.front()->size;
+            av_packet_free(&FQueued.front());
+            FQueued.pop_front();
+        }
+        if (stamp == AV_NOPTS_VALUE || stamp + packet->duration > timestamp)
+            break;
+    }
+}
+
+int TAudioFileReader::NextPacket() {
+    if (FQueued.empty())
+        return av_read_frame(FInput.Context(), FPacket);
+    av_packet_move_ref(FPacket, FQueued.front());
+    av_packet_free(&FQueued.front());
+    FQueued.pop_front();
+    return 0;
 }
 
 qint64 TAudioFileReader::Read(char* buffer, qint64 size) {
@@ -195,7 +294,7 @@ bool TAudioFileReader::DecodeMore() {
             FEnded = true;
             break;
         }
-        result = av_read_frame(FInput.Context(), FPacket);
+        result = NextPacket();
         if (result == AVERROR_EOF ||
             (result < 0 && FInput.Context()->pb != nullptr && avio_feof(FInput.Context()->pb))) {
             // The file is over: the decoder gives out the frames it still holds.

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <vector>
 
 struct AVCodecContext;
@@ -30,10 +31,10 @@ public:
     // The same, but the PCM that Read delivers has the given rate, bits (8 or 16) and channels
     // (1 or 2) whatever the file holds; libswresample converts.
     void Open(const QString& fileName, const TWaveFormatRecord& output);
-    // Whether a seek lands exactly on the asked frame in the file's own timing: true for
-    // uncompressed sound, whose positions the demuxer takes from byte offsets. Compressed
-    // streams seek by estimated positions, so a caller that needs the exact frame decodes
-    // from the start instead.
+    // Whether a seek lands exactly on the frame that decoding from the start would give there:
+    // uncompressed sound seeks by byte offsets, compressed sound by reading its packets from
+    // the start (their time stamps are then exact) and decoding a pre-roll before the target.
+    // True for every opened file.
     bool SeeksExactly() const;
     const QString& FileName() const { return FFileName; }
 
@@ -44,7 +45,15 @@ public:
 
 private:
     void OpenWith(const QString& fileName, const TWaveFormatRecord* output);
+    void OpenDecoder(const QString& fileName);
     void Close();
+    void FreeQueued();
+    // Opens the file and its decoder afresh, for a seek into compressed sound.
+    void Restart();
+    // Queues the packets from the one holding the time stamp back through its pre-roll.
+    void QueueUpTo(qint64 timestamp);
+    // The next packet of the file into FPacket, queued ones first; an FFmpeg result.
+    int NextPacket();
     // Decodes until converted PCM is waiting; false at the end of the sound.
     bool DecodeMore();
     // Converts one decoded frame (or, given none, what the resampler still holds).
@@ -62,13 +71,14 @@ private:
     int FResamplerRate = 0;    // input rate the resampler is set up for
     int FResamplerFormat = -1; // input sample format the resampler is set up for
     int FResamplerChannels = 0;
-    int FOutputSampleFormat = 0;  // AVSampleFormat of what Read delivers
-    std::vector<char> FPending;   // converted PCM not yet handed out
-    std::size_t FPendingRead = 0; // bytes of FPending already handed out
-    qint64 FNextFrame = 0;        // frame number of the first pending frame
-    qint64 FDropUntil = -1;       // after a seek: frames before this one are dropped; -1 none
-    bool FDraining = false;       // the demuxer is exhausted; the decoder gives out the rest
-    bool FEnded = false;          // nothing more to decode
+    int FOutputSampleFormat = 0;   // AVSampleFormat of what Read delivers
+    std::deque<AVPacket*> FQueued; // read by a seek, sent to the decoder before reading on
+    std::vector<char> FPending;    // converted PCM not yet handed out
+    std::size_t FPendingRead = 0;  // bytes of FPending already handed out
+    qint64 FNextFrame = 0;         // frame number of the first pending frame
+    qint64 FDropUntil = -1;        // after a seek: frames before this one are dropped; -1 none
+    bool FDraining = false;        // the demuxer is exhausted; the decoder gives out the rest
+    bool FEnded = false;           // nothing more to decode
 };
 
 } // namespace av

@@ -5,6 +5,10 @@
 #include "audio/wave/WaveHeader.h"
 #include "time/TimeFunctions.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -31,9 +35,16 @@ double WaveHeaderDuration(const QString& fileName) {
     return dataSize > 0 ? static_cast<double>(dataSize) / format.AvgBytesPerSec : 0;
 }
 
-double StatedDuration(const QString& fileName) {
+double MediaDuration(const QString& fileName) {
     TMediaInput input;
     input.Open(fileName);
+    // A compressed file's container counts the encoder's delay and padding; its frames do not.
+    if (!input.IsPcm()) {
+        const int rate = input.Stream()->codecpar->sample_rate;
+        const qint64 frames = input.CountSoundFrames();
+        if (frames >= 0)
+            return static_cast<double>(frames) / rate;
+    }
     return static_cast<double>(input.StatedDuration()) / kMediaUnitsPerSecond;
 }
 
@@ -57,7 +68,7 @@ double FileDuration(const QString& fileName) {
     if (info.suffix().compare(QStringLiteral("wav"), Qt::CaseInsensitive) == 0)
         seconds = Guarded(WaveHeaderDuration, fileName);
     if (seconds == 0)
-        seconds = Guarded(StatedDuration, fileName);
+        seconds = Guarded(MediaDuration, fileName);
     return seconds;
 }
 

@@ -8,10 +8,11 @@
 
 namespace av {
 
-// The length of a stored sound file in seconds, read from its headers without decoding it:
-// a WAV file's data size and byte rate (RF64 included); for other files (MP3 by its Xing, VBRI
-// or frame headers, Opus, FLAC) and for a WAV header that gives nothing, the length that
-// FFmpeg's demuxer states. 0 for a missing or empty file and for a file that cannot be read.
+// The length of a stored sound file in seconds, read without decoding it:
+// a WAV file's data size and byte rate (RF64 included); for compressed files (MP3, Opus, FLAC)
+// the frames they decode to, counted from their packets without the encoder's delay and
+// padding; for a WAV header that gives nothing, the length that FFmpeg's demuxer states. 0 for
+// a missing or empty file and for a file that cannot be read.
 double FileDuration(const QString& fileName);
 
 // FileDuration as the journal asks for it: days, or none when it cannot tell.

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/intreadwrite.h>
 }
 
 #include <QFile>
@@ -57,6 +58,41 @@ TMediaTime TMediaInput::StatedDuration() const {
         duration = av_rescale_q(FContext->duration, AVRational{1, AV_TIME_BASE}, mediaUnit);
     }
     return duration > 0 ? duration : 0;
+}
+
+qint64 TMediaInput::CountSoundFrames() {
+    if (FStream == nullptr || FStream->codecpar->sample_rate <= 0)
+        return -1;
+    const AVRational frameUnit{1, FStream->codecpar->sample_rate};
+    AVPacket* packet = av_packet_alloc();
+    if (packet == nullptr)
+        return -1;
+    qint64 frames = 0;
+    while (av_read_frame(FContext, packet) >= 0) {
+        if (packet->stream_index == FStream->index) {
+            if (packet->duration <= 0) {
+                frames = -1;
+                break;
+            }
+            frames += av_rescale_q(packet->duration, FStream->time_base, frameUnit);
+            // The decoder drops these frames at the start and at the end of the packet.
+            std::size_t size = 0;
+            const uint8_t* skip = av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+            if (skip != nullptr && size >= 8)
+                frames -= qint64{AV_RL32(skip)} + qint64{AV_RL32(skip + 4)};
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return frames >= 0 ? frames : -1;
+}
+
+bool TMediaInput::IsPcm() const {
+    if (FStream == nullptr)
+        return false;
+    // The PCM codecs come first among FFmpeg's audio codecs.
+    const AVCodecID id = FStream->codecpar->codec_id;
+    return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT;
 }
 
 void RaiseMediaError(int code, const QString& fileName) {

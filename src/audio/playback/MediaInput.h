@@ -29,6 +29,13 @@ public:
     // The length the container states, counted from the first time stamp; 0 when unknown.
     // Encoders' padding can make it a few milliseconds longer than the decoded sound.
     TMediaTime StatedDuration() const;
+    // The frames the stream decodes to, told from its packets without decoding them: their
+    // durations less the encoder's delay and padding the demuxer marks on them (lame's tag,
+    // Opus's pre-skip). Reads the input to its end. -1 when a packet states no duration.
+    qint64 CountSoundFrames();
+    // Whether the stream is uncompressed PCM: a fixed number of bytes per sample, so every
+    // frame lies at a known byte offset.
+    bool IsPcm() const;
 
 private:
     AVFormatContext* FContext = nullptr;
