@@ -338,6 +338,13 @@ constexpr std::array kBuiltinMessages = {
     TBuiltinMessage{"LeftoverInUse",
                     "Файл %s в папке записи открыт другим процессом (%s) и не взят как остаток "
                     "прерванной записи."},
+    TBuiltinMessage{"EventLogWriteFailed", "Событие не записано в журнал событий: %s"},
+    TBuiltinMessage{"FileWorkNotFlushed",
+                    "Диск не отвечает: %s файловых операций не завершено при закрытии."},
+    TBuiltinMessage{"WebEventsTrimmed",
+                    "Показаны только последние %s событий дня; более ранние опущены."},
+    TBuiltinMessage{"WebEventsTooMany",
+                    "Запрошено %s событий; за один раз можно получить не более %s."},
 };
 
 } // namespace
