@@ -51,7 +51,7 @@ protected:
 
     // The events of today's day file.
     QList<TEventLine> DayFile() {
-        return ReadEventLog(FWindow->EventLog().LogFileOf(Clock->Now())).Lines;
+        return avtest::WrittenEvents(FWindow->EventLog(), Clock->Now()).Lines;
     }
 
     TScopedTestClock Clock;
