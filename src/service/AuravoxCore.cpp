@@ -35,16 +35,6 @@ TAuravoxCore::TAuravoxCore(TSettingsSources sources, std::unique_ptr<TCaptureBac
             QMetaObject::invokeMethod(
                 this, [this, list, line] { OnEventLine(list, line); }, Qt::QueuedConnection);
         });
-    // The day file is written off the main thread: a frozen storage disk must not stop the
-    // event loop. A write that fails still reaches the live list and stderr.
-    FFileWork = std::make_unique<TFileWorkQueue>([this](const QString& message) {
-        const QString text = LangFormat(QStringLiteral("EventLogWriteFailed"), {message});
-        qWarning("%s", qUtf8Printable(text));
-        const TEventLine line{TEventKind::Error, Clock().Now(), text, false};
-        QMetaObject::invokeMethod(
-            this, [this, line] { OnEventLine(TEventList::Live, line); }, Qt::QueuedConnection);
-    });
-    FEventLog->SetFileQueue(FFileWork.get());
     CreateTimers();
     CreateSpacePart();
     CreateSignalMonitor();
@@ -70,15 +60,6 @@ TAuravoxCore::~TAuravoxCore() {
     FJobs.WaitForAll();
     // The capture stops first, so no chunk arrives while the rest comes apart.
     FRecorder.reset();
-    // The events written until now reach their file. A disk that does not answer keeps the
-    // queue and the log that its stuck write still uses: the process is ending anyway.
-    if (!FFileWork->Flush(TFileWorkQueue::DefaultCloseBound)) {
-        std::fprintf(stderr, "auravox: %s\n",
-                     qUtf8Printable(LangFormat(QStringLiteral("FileWorkNotFlushed"),
-                                               {QString::number(FFileWork->Pending())})));
-        (void)FEventLog.release();
-        (void)FFileWork.release();
-    }
 }
 
 void TAuravoxCore::ConnectFolderOptions() {

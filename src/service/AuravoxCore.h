@@ -5,7 +5,6 @@
 #include "audio/recording/Recorder.h"
 #include "encoders/EncoderList.h"
 #include "eventlog/EventLog.h"
-#include "jobs/FileWorkQueue.h"
 #include "jobs/LoggerThread.h"
 #include "jobs/TimerSwitch.h"
 #include "journal/JournalRecList.h"
@@ -76,9 +75,6 @@ public:
     const TSettings& Settings() const { return *FSettings; }
     TOptions& Options() { return *FOptions; }
     TEventLog& EventLog() { return *FEventLog; }
-    // Where file work goes that the main thread must not wait for (event log writes, the run
-    // marker); in the order posted.
-    TFileWorkQueue& FileWork() { return *FFileWork; }
     TJournalRecList& Journal() { return FJournal; }
     TStorageSpace& StorageSpace() { return *FStorageSpace; }
     TScheduleLists& Schedule() { return *FSchedule; }
@@ -243,8 +239,6 @@ private:
     TOptions* FOptions;
     // Everything that asks holds this proxy; its answering part can be replaced.
     std::unique_ptr<TPrompterProxy> FPrompter;
-    // Before the event log, so it goes after it: the log's last writes are flushed into it.
-    std::unique_ptr<TFileWorkQueue> FFileWork;
     std::unique_ptr<TEventLog> FEventLog;
     TCoreViewHooks FView;
     TSoundLengthReader FSoundLength;

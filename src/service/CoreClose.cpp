@@ -78,17 +78,10 @@ void TAuravoxCore::RunClosingOrder(TCloseCause cause) {
         const double ran = static_cast<double>(Clock().SteadyMs() - FProgramStartSteady) / MsPerDay;
         WriteEvent(TEventKind::ProgStop,
                    ProgramStopText(FProgramStartTime, FProgramStartTime + ran), false);
-        FFileWork->Post(
-            [marker = RunMarker(), cutOff = FStopEncoders.load()] { marker.End(cutOff); });
+        RunMarker().End(FStopEncoders.load());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "auravox: %s\n", e.what());
     }
-    // The last events and the run marker reach the disk, but a frozen one cannot hold the
-    // close for ever: the service's watchdog and stop timeout still rule.
-    if (!FFileWork->Flush(TFileWorkQueue::DefaultCloseBound))
-        std::fprintf(stderr, "auravox: %s\n",
-                     qUtf8Printable(LangFormat(QStringLiteral("FileWorkNotFlushed"),
-                                               {QString::number(FFileWork->Pending())})));
     FWeb->Stop();
     Q_EMIT Closed();
 }

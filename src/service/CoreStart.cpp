@@ -75,7 +75,7 @@ void TAuravoxCore::ProgramStartSteps() {
     const bool cutOff = RunMarker().EndedWithFinishingCutOff();
     if (!cutOff)
         ReportUnfinishedRun(!leftovers.Records.empty() || !leftovers.Damaged.empty());
-    FFileWork->Post([marker = RunMarker(), start = FProgramStartTime] { marker.Begin(start); });
+    RunMarker().Begin(FProgramStartTime);
     ReportLeftovers(leftovers, cutOff);
     for (auto& record : leftovers.Records)
         StartFinishJob(std::move(record));

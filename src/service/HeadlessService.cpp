@@ -1,6 +1,5 @@
 #include "service/HeadlessService.h"
 
-#include "app/LoopLatency.h"
 #include "app/SystemdNotifier.h"
 #include "language/Lang.h"
 #include "language/LanguageFiles.h"
@@ -30,12 +29,6 @@ THeadlessService::THeadlessService(TAuravoxCore& core, std::FILE* eventStream, Q
     connect(&FCore, &TAuravoxCore::StateChanged, this,
             [this] { FNotifier->SetStatus(StatusText()); });
     connect(&FCore, &TAuravoxCore::ClosingStarted, this, [this] { FNotifier->NotifyStopping(); });
-    // For measurements: the main loop's stalls on stderr.
-    // AURAVOX_LOOP_LATENCY=ms: stalls of at least that long are written (200 when no number).
-    if (qEnvironmentVariableIsSet("AURAVOX_LOOP_LATENCY")) {
-        const int reportMs = qEnvironmentVariableIntValue("AURAVOX_LOOP_LATENCY");
-        new TLoopLatency(this, stderr, reportMs > 0 ? reportMs : 200);
-    }
 }
 
 THeadlessService::~THeadlessService() = default;

@@ -134,7 +134,7 @@ TEST_F(PulseRecordsToJournalTest, TwoRecordsAreCompressedStoredAndListed) {
 
     int encoderOk = 0;
     const QString okStart = LangText(QStringLiteral("EncoderOk")).section(u'%', 0, 0);
-    for (const TEventLine& e : avtest::WrittenEvents(Window->EventLog(), records[1]->Stop).Lines) {
+    for (const TEventLine& e : ReadEventLog(Window->EventLog().LogFileOf(records[1]->Stop)).Lines) {
         if (e.Kind == TEventKind::Info && e.Text.startsWith(okStart))
             ++encoderOk;
     }

@@ -83,8 +83,6 @@ protected:
     }
 
     QList<av::TEventLine> DayEvents() {
-        // The day file is written on the file queue.
-        EXPECT_TRUE(Core->EventLog().Flush(std::chrono::seconds(10)));
         return av::ReadEventLog(Core->EventLog().LogFileOf(Clock->Now())).Lines;
     }
     QList<av::TEventKind> DayKinds() {

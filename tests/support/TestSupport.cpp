@@ -138,15 +138,9 @@ QByteArray CrashedWav(int rate, int channels, int bits, const QByteArray& data) 
     return header + data;
 }
 
-av::TEventLogContents WrittenEvents(const av::TEventLog& log, double moment) {
-    // A log that writes on a file queue has its writes done first.
-    (void)log.Flush(std::chrono::seconds(10));
-    return av::ReadEventLog(log.LogFileOf(moment));
-}
-
 QStringList EventTexts(const av::TEventLog& log, double moment, av::TEventKind kind) {
     QStringList texts;
-    for (const av::TEventLine& e : WrittenEvents(log, moment).Lines)
+    for (const av::TEventLine& e : av::ReadEventLog(log.LogFileOf(moment)).Lines)
         if (e.Kind == kind)
             texts.append(e.Text);
     return texts;

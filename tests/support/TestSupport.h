@@ -18,7 +18,6 @@
 namespace av {
 class TSettings;
 class TEventLog;
-struct TEventLogContents;
 enum class TEventKind;
 } // namespace av
 
@@ -98,8 +97,6 @@ QByteArray SinePcm16(int rate, int channels, double seconds, double frequency, d
 // then the data.
 QByteArray CrashedWav(int rate, int channels, int bits, const QByteArray& data);
 
-// The events of a moment's day file, once the log's writes before the call are done.
-av::TEventLogContents WrittenEvents(const av::TEventLog& log, double moment);
 // The texts of the events of one kind in the day file of the moment, in file order.
 QStringList EventTexts(const av::TEventLog& log, double moment, av::TEventKind kind);
 

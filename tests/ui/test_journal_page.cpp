@@ -122,7 +122,7 @@ protected:
         FWindow->EventLog().WriteEvent(kind, text, false);
     }
     QList<TEventLine> DayFile(TDateTime day) const {
-        return avtest::WrittenEvents(FWindow->EventLog(), day).Lines;
+        return ReadEventLog(FWindow->EventLog().LogFileOf(day)).Lines;
     }
 
     avtest::TLocaleGuard FRussian{QLocale(QLocale::Russian, QLocale::Russia)};

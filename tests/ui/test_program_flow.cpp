@@ -51,7 +51,7 @@ protected:
 
     // The events of today's day file.
     QList<TEventLine> DayFile() {
-        return avtest::WrittenEvents(FWindow->EventLog(), Clock->Now()).Lines;
+        return ReadEventLog(FWindow->EventLog().LogFileOf(Clock->Now())).Lines;
     }
 
     TScopedTestClock Clock;

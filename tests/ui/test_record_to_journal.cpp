@@ -56,7 +56,7 @@ TEST_F(RecordToJournalTest, ButtonsRecordAndTheJobStoresAnMp3InTheJournal) {
     EXPECT_FALSE(QFile::exists(wav)) << "the WAV is removed after compression";
 
     QStringList kinds;
-    for (const TEventLine& e : avtest::WrittenEvents(Window->EventLog(), Clock->Now()).Lines)
+    for (const TEventLine& e : ReadEventLog(Window->EventLog().LogFileOf(Clock->Now())).Lines)
         kinds.append(EventKindName(e.Kind));
     EXPECT_EQ(kinds, QStringList({QStringLiteral("ProgStart"), QStringLiteral("BlockStart"),
                                   QStringLiteral("BlockStop"), QStringLiteral("Info")}));
@@ -123,7 +123,7 @@ TEST_F(LeftoverAtStartTest, AWavLeftByACrashIsStoredAtTheNextStart) {
         << "the repaired WAV was stored, the damaged one stays for a person to look at";
 
     // Both are in the log, after the program's start.
-    QList<TEventLine> events = avtest::WrittenEvents(Window->EventLog(), Clock->Now()).Lines;
+    QList<TEventLine> events = ReadEventLog(Window->EventLog().LogFileOf(Clock->Now())).Lines;
     ASSERT_GE(events.size(), 4);
     EXPECT_EQ(events[0].Kind, TEventKind::ProgStart);
     // No marker of the previous run, but its leftovers tell that it did not end in order.
@@ -179,7 +179,7 @@ TEST_F(HungEncoderAtCloseTest, ClosingStopsItAndKeepsTheWavForTheNextStart) {
     EXPECT_TRUE(QDir(day).entryList(QDir::Files).isEmpty()) << "no partial output is left";
     QStringList kinds;
     QString cancelled;
-    for (const TEventLine& e : avtest::WrittenEvents(Window->EventLog(), Clock->Now()).Lines) {
+    for (const TEventLine& e : ReadEventLog(Window->EventLog().LogFileOf(Clock->Now())).Lines) {
         kinds.append(EventKindName(e.Kind));
         if (e.Kind == TEventKind::Error)
             cancelled = e.Text;

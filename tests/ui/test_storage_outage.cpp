@@ -71,7 +71,7 @@ TEST_F(StorageOutageTest, RecordsWaitForTheirDiskAndAreStoredInOrderWhenItReturn
         << [this] {
                QStringList texts;
                for (const TEventLine& e :
-                    avtest::WrittenEvents(Window->EventLog(), Clock->Now()).Lines)
+                    ReadEventLog(Window->EventLog().LogFileOf(Clock->Now())).Lines)
                    texts.append(e.Text);
                return texts.join(u'|').toStdString();
            }();
@@ -85,7 +85,7 @@ TEST_F(StorageOutageTest, RecordsWaitForTheirDiskAndAreStoredInOrderWhenItReturn
 
     // The day's log has the whole story, the lines of the outage included.
     QStringList kinds;
-    for (const TEventLine& e : avtest::WrittenEvents(Window->EventLog(), Clock->Now()).Lines) {
+    for (const TEventLine& e : ReadEventLog(Window->EventLog().LogFileOf(Clock->Now())).Lines) {
         if (e.Kind == TEventKind::Error || e.Text.contains(QStringLiteral("снова доступна")))
             kinds.append(e.Text.left(30));
     }

@@ -1,13 +1,11 @@
 #include "eventlog/EventLog.h"
 
 #include "files/TextFiles.h"
-#include "jobs/FileWorkQueue.h"
 #include "settings/CommonSettings.h"
 #include "settings/PathUtils.h"
 #include "time/Clock.h"
 #include "time/LocaleFormat.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -33,7 +31,7 @@ constexpr qsizetype HeldEventLimit = 10000;
 } // namespace
 
 void TEventLog::SetFileGate(std::function<bool()> gate) {
-    QMutexLocker lock(&FFileLock);
+    QMutexLocker lock(&FEventLock);
     FGate = std::move(gate);
 }
 
@@ -46,19 +44,6 @@ void TEventLog::WriteHeldLines() {
     }
 }
 
-void TEventLog::WriteToFile(const QString& path, const QStringList& lines) {
-    QMutexLocker lock(&FFileLock);
-    if (FGate && !FGate()) {
-        if (FHeld.size() >= HeldEventLimit)
-            FHeld.removeFirst();
-        FHeld.append({path, lines});
-        return;
-    }
-    WriteHeldLines();
-    if (EnsureFolderOf(path))
-        AppendLines(lines, path, true);
-}
-
 void TEventLog::WriteEvent(TEventKind kind, const QString& text, bool showDialog) {
     QMutexLocker lock(&FEventLock);
     const TDateTime now = Clock().Now();
@@ -66,11 +51,15 @@ void TEventLog::WriteEvent(TEventKind kind, const QString& text, bool showDialog
     const QStringList lines = {QStringLiteral("MessTime=") + LongTimeText(now),
                                QStringLiteral("MessType=") + EventKindName(kind),
                                QStringLiteral("MessText=") + OneLineText(text)};
-    // Posted under the lock, so the queue keeps the order of the events.
-    if (TFileWorkQueue* queue = FQueue.load())
-        queue->Post([this, path, lines] { WriteToFile(path, lines); });
-    else
-        WriteToFile(path, lines);
+    if (FGate && !FGate()) {
+        if (FHeld.size() >= HeldEventLimit)
+            FHeld.removeFirst();
+        FHeld.append({path, lines});
+    } else {
+        WriteHeldLines();
+        if (EnsureFolderOf(path))
+            AppendLines(lines, path, true);
+    }
     // Handed on under the lock, so the lists get the lines in the order of the file.
     if (!FSink)
         return;
@@ -104,11 +93,10 @@ QList<QLocale> OtherLocalesOfLogFile(const QString& path) {
 
 } // namespace
 
-namespace {
-
-// Reads the events of a day file's lines (path names the file, for its month folder's locales).
-TEventLogContents ParseEventLines(const QString& path, const QStringList& fileLines) {
+TEventLogContents ReadEventLog(const QString& path) {
     TEventLogContents contents;
+    if (!QFileInfo(path).isFile())
+        return contents;
     std::optional<QList<QLocale>> others; // worked out on the first time the archive's misreads
     const auto readTime = [&](const QString& text) -> std::optional<TDateTime> {
         if (const auto time = ReadLocaleTime(text))
@@ -127,7 +115,7 @@ TEventLogContents ParseEventLines(const QString& path, const QStringList& fileLi
     const auto addPending = [&] {
         contents.Lines.append({EventKindFromName(pendingKind), pendingTime, currentText, false});
     };
-    for (const QString& line : fileLines) {
+    for (const QString& line : ReadTextLines(path)) {
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0)
             continue;
@@ -154,71 +142,6 @@ TEventLogContents ParseEventLines(const QString& path, const QStringList& fileLi
     return contents;
 }
 
-bool IsTypeLine(const QString& line) {
-    const qsizetype eq = line.indexOf(u'=');
-    return eq >= 0 && line.left(eq).trimmed().compare(u"MessType", Qt::CaseInsensitive) == 0;
-}
-
-// Beyond this the tail is cut even when it holds fewer events: a file of one endless line
-// must not fill the memory either.
-constexpr qint64 MaxTailBytes = 16 * 1024 * 1024;
-constexpr qint64 TailPiece = 64 * 1024;
-
-} // namespace
-
-TEventLogContents ReadEventLog(const QString& path) {
-    if (!QFileInfo(path).isFile())
-        return {};
-    return ParseEventLines(path, ReadTextLines(path));
-}
-
-TEventLogContents ReadEventLogTail(const QString& path, int maxEvents) {
-    QFile file(path);
-    if (maxEvents <= 0 || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return {};
-    // From the end in pieces until one event more than asked is seen (it tells that older
-    // ones were left out), the file's start, or the byte bound.
-    static const QByteArray typeMark = QByteArrayLiteral("\nmesstype");
-    qint64 pos = file.size();
-    QByteArray tail;
-    int marks = 0;
-    while (pos > 0 && marks <= maxEvents && tail.size() < MaxTailBytes) {
-        const qint64 size = std::min(TailPiece, pos);
-        pos -= size;
-        if (!file.seek(pos))
-            break;
-        const QByteArray piece = file.read(size);
-        if (piece.size() != size)
-            break;
-        // The piece and the start of what was read before, for a mark across the border.
-        const QByteArray seam = (piece + tail.left(typeMark.size())).toLower();
-        marks += static_cast<int>(seam.count(typeMark));
-        tail.prepend(piece);
-    }
-    bool trimmed = false;
-    if (pos > 0) {
-        // The first line is cut: it starts in what was not read.
-        const qsizetype first = tail.indexOf('\n');
-        tail.remove(0, first < 0 ? tail.size() : first + 1);
-        trimmed = true;
-    }
-    QStringList lines = SplitTextLines(std::move(tail));
-    qsizetype types = std::count_if(lines.cbegin(), lines.cend(), IsTypeLine);
-    if (types > maxEvents) {
-        // Lines up to the last left-out event's type line go; its text line only sets the
-        // current text, which the next kept event's own text line replaces.
-        qsizetype drop = 0;
-        for (qsizetype extra = types - maxEvents; extra > 0; ++drop)
-            if (IsTypeLine(lines[drop]))
-                --extra;
-        lines.remove(0, drop);
-        trimmed = true;
-    }
-    TEventLogContents contents = ParseEventLines(path, lines);
-    contents.Trimmed = trimmed;
-    return contents;
-}
-
 } // namespace av
 
 namespace av {
@@ -236,30 +159,6 @@ TEventLogContents ReadEventLogs(const QStringList& paths) {
         std::stable_sort(all.Lines.begin(), all.Lines.end(),
                          [](const TEventLine& a, const TEventLine& b) { return a.Time < b.Time; });
     return all;
-}
-
-TEventLogContents ReadEventLogsTail(const QStringList& paths, int maxEvents) {
-    TEventLogContents all;
-    for (const QString& path : paths) {
-        TEventLogContents one = ReadEventLogTail(path, maxEvents);
-        all.Lines += one.Lines;
-        all.Trimmed = all.Trimmed || one.Trimmed;
-        if (all.Error.isEmpty())
-            all.Error = one.Error;
-    }
-    if (paths.size() > 1)
-        std::stable_sort(all.Lines.begin(), all.Lines.end(),
-                         [](const TEventLine& a, const TEventLine& b) { return a.Time < b.Time; });
-    if (all.Lines.size() > maxEvents) {
-        all.Lines.remove(0, all.Lines.size() - std::max(maxEvents, 0));
-        all.Trimmed = true;
-    }
-    return all;
-}
-
-bool TEventLog::Flush(std::chrono::milliseconds bound) const {
-    TFileWorkQueue* queue = FQueue.load();
-    return !queue || queue->Flush(bound);
 }
 
 QStringList TEventLog::LogFilesOf(TDateTime day) const {

@@ -10,12 +10,10 @@
 #include <QStringList>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 
 namespace av {
 
-class TFileWorkQueue;
 class TSettings;
 
 // One line of an event list.
@@ -40,16 +38,8 @@ public:
 
     // Callable from any thread. Raises EInOutError when the day file cannot be written; the
     // event then reaches neither list. When the log folder cannot be made, the event is only
-    // shown. With a file queue set, the lines go to the lists at once and the day file is
-    // written on the queue; a failed write is then told to the queue's failure report.
+    // shown.
     void WriteEvent(TEventKind kind, const QString& text, bool showDialog);
-
-    // Writes the day files on the queue from now on, so the caller never waits for the disk.
-    // The queue must outlive the log's writes.
-    void SetFileQueue(TFileWorkQueue* queue) { FQueue.store(queue); }
-    // Waits at most bound until the events written before are in their files; true at once
-    // without a queue.
-    bool Flush(std::chrono::milliseconds bound) const;
 
     // The day shown by the journal page; events of that day also go to its list.
     void SetJournalDate(TDateTime date) { FJournalDate.store(DateOf(date)); }
@@ -68,14 +58,11 @@ public:
 
 private:
     void WriteHeldLines();
-    void WriteToFile(const QString& path, const QStringList& lines);
 
     const TSettings& FSettings;
     TLineSink FSink;
     QMutex FEventLock; // keeps the three lines of one event together and orders the events
-    QMutex FFileLock;  // the gate and the held lines, used by whoever writes the file
     std::function<bool()> FGate;
-    std::atomic<TFileWorkQueue*> FQueue{nullptr};
     QList<std::pair<QString, QStringList>> FHeld; // day file, lines; while the gate is shut
     std::atomic<double> FJournalDate{0};
 };
@@ -85,20 +72,11 @@ private:
 struct TEventLogContents {
     QList<TEventLine> Lines;
     QString Error;
-    bool Trimmed = false; // older events were left out (ReadEventLogTail)
 };
 // Times are read in the archive's locale, then in those whose month name the file's folder
 // carries.
 TEventLogContents ReadEventLog(const QString& path);
 // The events of several files of one day, ordered by time (equal times in file order).
 TEventLogContents ReadEventLogs(const QStringList& paths);
-
-// The most events a reader of a day asks for at once (the web pages).
-constexpr int EventTailLimit = 10000;
-// The last maxEvents events of a day file, read from its end in pieces: memory stays bounded
-// however long the file is. Trimmed says when older events were left out.
-TEventLogContents ReadEventLogTail(const QString& path, int maxEvents);
-// The same over several files of one day, ordered by time; the last maxEvents of them all.
-TEventLogContents ReadEventLogsTail(const QStringList& paths, int maxEvents);
 
 } // namespace av

@@ -349,13 +349,6 @@ constexpr std::array kBuiltinMessages = {
     // where the kept sound ends.
     TBuiltinMessage{"CaptureStallGap", "Пропуск звука: программа записи не работала %s сек.; звук "
                                        "сверх сохранённого потерян, вставлена тишина %s мс."},
-    TBuiltinMessage{"EventLogWriteFailed", "Событие не записано в журнал событий: %s"},
-    TBuiltinMessage{"FileWorkNotFlushed",
-                    "Диск не отвечает: %s файловых операций не завершено при закрытии."},
-    TBuiltinMessage{"WebEventsTrimmed",
-                    "Показаны только последние %s событий дня; более ранние опущены."},
-    TBuiltinMessage{"WebEventsTooMany",
-                    "Запрошено %s событий; за один раз можно получить не более %s."},
 };
 
 } // namespace

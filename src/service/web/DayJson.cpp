@@ -2,7 +2,6 @@
 
 #include "eventlog/EventLog.h"
 #include "journal/JournalRows.h"
-#include "language/Lang.h"
 #include "service/AuravoxCore.h"
 #include "service/web/WebFigures.h"
 
@@ -60,7 +59,8 @@ QJsonObject DayJson(const TWebSources& sources, TDateTime day) {
             {QStringLiteral("records"), records}};
 }
 
-QJsonObject DayEventsJson(TDateTime day, const TEventLogContents& contents) {
+QJsonObject DayEventsJson(const TWebSources& sources, TDateTime day) {
+    const TEventLogContents contents = ReadEventLogs(sources.Core.EventLog().LogFilesOf(day));
     QJsonArray events;
     for (const TEventLine& line : contents.Lines) {
         const unsigned color = EventKindColor(line.Kind);
@@ -75,11 +75,6 @@ QJsonObject DayEventsJson(TDateTime day, const TEventLogContents& contents) {
                        {QStringLiteral("events"), events}};
     if (!contents.Error.isEmpty())
         result.insert(QStringLiteral("error"), contents.Error);
-    if (contents.Trimmed) {
-        result.insert(QStringLiteral("trimmed"), true);
-        result.insert(QStringLiteral("note"), LangFormat(QStringLiteral("WebEventsTrimmed"),
-                                                         {QString::number(contents.Lines.size())}));
-    }
     return result;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "eventlog/EventLog.h"
 #include "journal/JournalRecList.h"
 #include "service/web/WebSources.h"
 
@@ -11,9 +10,8 @@ namespace av {
 // A day of the archive as the journal page shows it: its records (start, stop, length, name,
 // format) with their addresses, and the neighbouring days.
 QJsonObject DayJson(const TWebSources& sources, TDateTime day);
-// The events read from a day's log files, in time order; "trimmed" with a note when older
-// events were left out.
-QJsonObject DayEventsJson(TDateTime day, const TEventLogContents& contents);
+// The events of a day's log files, in time order.
+QJsonObject DayEventsJson(const TWebSources& sources, TDateTime day);
 
 // The address of a record: "/record/yyyy-mm-dd/hhmmss", with "-n" for the n-th later record
 // that started within the same second.

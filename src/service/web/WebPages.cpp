@@ -63,7 +63,7 @@ QString StatusPage() {
     return page;
 }
 
-QString DayPage(const TWebSources& sources, TDateTime day, const TEventLogContents& events) {
+QString DayPage(const TWebSources& sources, TDateTime day) {
     const QString date = WebDateText(day);
     QString page = Head(LangFormat(QStringLiteral("WebArchiveTitle"), {date}), "day.js");
     page += QStringLiteral("<h1>%1</h1><p class=\"days\"><a id=\"previous\" href=\"/day/%2\">%3</a>"
@@ -111,14 +111,9 @@ QString DayPage(const TWebSources& sources, TDateTime day, const TEventLogConten
         }
         page += QStringLiteral("</table>");
     }
-    page += QStringLiteral("</div><div class=\"events\"><h2>%1</h2>").arg(T("WebEvents"));
-    if (events.Trimmed)
-        page += QStringLiteral("<p class=\"trimmed\">%1</p>")
-                    .arg(LangFormat(QStringLiteral("WebEventsTrimmed"),
-                                    {QString::number(events.Lines.size())})
-                             .toHtmlEscaped());
-    page += QStringLiteral("<ul id=\"dayEvents\">");
-    for (const TEventLine& line : events.Lines)
+    page += QStringLiteral("</div><div class=\"events\"><h2>%1</h2><ul id=\"dayEvents\">")
+                .arg(T("WebEvents"));
+    for (const TEventLine& line : ReadEventLogs(sources.Core.EventLog().LogFilesOf(day)).Lines)
         page += EventItem(line);
     page += QStringLiteral("</ul></div></div></body></html>\n");
     return page;

@@ -3,7 +3,6 @@
 #include "service/web/ExportDownload.h"
 
 #include "journal/JournalRecList.h"
-#include "language/Lang.h"
 #include "service/AuravoxCore.h"
 #include "service/web/ByteRange.h"
 #include "service/web/DayJson.h"
@@ -156,54 +155,8 @@ bool TWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
         ServeExport(std::move(responder), request, head);
         return true;
     }
-    static const QRegularExpression eventsOfDay(
-        QStringLiteral("^/(day|api/events)/(\\d{4}-\\d{2}-\\d{2})$"));
-    if (const QRegularExpressionMatch match = eventsOfDay.match(path); match.hasMatch()) {
-        if (const std::optional<TDateTime> day = WebDateOf(match.captured(2))) {
-            ServeDayEvents(std::move(responder), match.captured(1), *day, request.query(), head);
-            return true;
-        }
-    }
     SendReply(responder, Route(path, request.query()), head);
     return true;
-}
-
-void TWebServer::ServeDayEvents(QHttpServerResponder&& responder, const QString& kind,
-                                TDateTime day, const QUrlQuery& query, bool head) {
-    int limit = EventTailLimit;
-    if (query.hasQueryItem(QStringLiteral("last"))) {
-        bool number = false;
-        limit = query.queryItemValue(QStringLiteral("last")).toInt(&number);
-        if (!number || limit <= 0) {
-            SendReply(responder, TWebReply::Refusal(400), head);
-            return;
-        }
-        if (limit > EventTailLimit) {
-            TWebReply refused = TWebReply::Json(QJsonDocument(QJsonObject{
-                {QStringLiteral("error"),
-                 LangFormat(QStringLiteral("WebEventsTooMany"),
-                            {QString::number(limit), QString::number(EventTailLimit)})}}));
-            refused.Status = 413;
-            SendReply(responder, refused, head);
-            return;
-        }
-    }
-    // Counted as an answer under way until it is sent, so waiting ones stay bounded too.
-    auto held = std::make_shared<std::pair<QHttpServerResponder, std::shared_ptr<int>>>(
-        std::move(responder), std::shared_ptr<int>(FActive));
-    const TEventLog& log = FSources.Core.EventLog();
-    FSources.Core.FileWork().Post<TEventLogContents>(
-        [&log, day, limit] { return ReadEventLogsTail(log.LogFilesOf(day), limit); }, this,
-        [this, held, kind, day, head](const TEventLogContents& events) {
-            QHttpServerResponder& answer = held->first;
-            if (!answer.socket())
-                return; // the client went away meanwhile
-            if (kind == u"day")
-                SendReply(answer, WithPageSecurity(TWebReply::Html(DayPage(FSources, day, events))),
-                          head);
-            else
-                SendReply(answer, TWebReply::Json(QJsonDocument(DayEventsJson(day, events))), head);
-        });
 }
 
 void TWebServer::ServeExport(QHttpServerResponder&& responder, const QHttpServerRequest& request,
@@ -265,8 +218,12 @@ TWebReply TWebServer::Route(const QString& path, const QUrlQuery& query) {
     const std::optional<TDateTime> day = WebDateOf(match.captured(2));
     if (!day)
         return TWebReply::Refusal(404);
-    // The day page and the events are answered by ServeDayEvents.
-    return TWebReply::Json(QJsonDocument(DayJson(FSources, *day)));
+    const QString kind = match.captured(1);
+    if (kind == u"day")
+        return WithPageSecurity(TWebReply::Html(DayPage(FSources, *day)));
+    if (kind == u"api/day")
+        return TWebReply::Json(QJsonDocument(DayJson(FSources, *day)));
+    return TWebReply::Json(QJsonDocument(DayEventsJson(FSources, *day)));
 }
 
 void TWebServer::ServeRecord(QHttpServerResponder& responder, const QHttpServerRequest& request,

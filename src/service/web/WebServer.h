@@ -4,8 +4,6 @@
 #include "service/web/WebReply.h"
 #include "service/web/WebSources.h"
 
-#include "time/DateTime.h"
-
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QUrlQuery>
@@ -49,11 +47,6 @@ private:
     TWebReply Route(const QString& path, const QUrlQuery& query);
     void ServeRecord(QHttpServerResponder& responder, const QHttpServerRequest& request,
                      const QStringList& address, bool head);
-    // The day page and the day's events: the log files are read on the file queue (never on
-    // the main thread, and after the events already written), the last EventTailLimit events
-    // at most; "last" asks for fewer, more is refused (413).
-    void ServeDayEvents(QHttpServerResponder&& responder, const QString& kind, TDateTime day,
-                        const QUrlQuery& query, bool head);
     // The day page's export form: the range's sound as one file, then removed.
     void ServeExport(QHttpServerResponder&& responder, const QHttpServerRequest& request,
                      bool head);
