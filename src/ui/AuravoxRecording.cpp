@@ -103,10 +103,13 @@ void TAuravox::FillDeviceList() {
         // The index set below is then always a change the options hear of.
         list->setCurrentIndex(-1);
     }
-    // The recorder's choice: the stored device by its name, wherever the list now has it. None
-    // while a stored device is away: the recorder waits for it, and no other one is shown as
-    // chosen (a first start has taken the server's default already).
-    list->setCurrentIndex(Recorder().ChosenDeviceIndex());
+    // The recorder's choice: the stored device by its name, wherever the list now has it; with
+    // none yet, the first device. None while a stored device is away: the recorder waits for
+    // it, and no other one is shown as chosen.
+    const int chosen = Recorder().ChosenDeviceIndex();
+    list->setCurrentIndex(chosen >= 0                                             ? chosen
+                          : Recorder().AwaitsStoredDevice() || list->count() == 0 ? -1
+                                                                                  : 0);
 }
 
 } // namespace av

@@ -4,6 +4,7 @@
 #include "eventlog/EventLog.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -232,5 +234,38 @@ TEST_F(DataFolderLockTest, TheInputIsListedAndChosenFromTheCommandLine) {
     ASSERT_TRUE(busy.WaitForExit(30000));
     EXPECT_EQ(busy.FProcess.exitCode(), 1);
     EXPECT_TRUE(busy.Says(QString::number(recorder->Pid()))) << busy.Errors.toStdString();
+    StopAndStored(*recorder);
+}
+
+// Two exports at once from the folder a recorder is recording into: both complete, and neither
+// takes the recorder's lock or touches its files.
+TEST_F(DataFolderLockTest, TwoExportsAtOnceBesideARunningRecorderBothComplete) {
+    FreshFolder();
+    auto first = StartRecorder();
+    QThread::msleep(3000);
+    const QStringList stored = StopAndStored(*first);
+    ASSERT_EQ(stored.size(), 1);
+    first.reset();
+    const QDateTime start = QDateTime::fromString(QFileInfo(stored[0]).completeBaseName().left(15),
+                                                  QStringLiteral("yyyyMMdd-HHmmss"));
+    ASSERT_TRUE(start.isValid()) << stored[0].toStdString();
+    const QString from = start.addSecs(1).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const QString to = start.addSecs(2).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+
+    const auto recorder = StartRecorder();
+    std::vector<std::unique_ptr<TRun>> exports;
+    for (const char* name : {"one.wav", "two.wav"})
+        exports.push_back(std::make_unique<TRun>(
+            QStringLiteral(AURAVOX_EXECUTABLE),
+            QStringList{QStringLiteral("/Data=") + Data, QStringLiteral("--export"), from, to,
+                        Root.Path() + QString::fromLatin1(name)}));
+    for (const auto& run : exports) {
+        ASSERT_TRUE(run->WaitForExit(60000));
+        EXPECT_EQ(run->FProcess.exitCode(), 0) << run->Errors.toStdString();
+    }
+    for (const char* name : {"one.wav", "two.wav"})
+        EXPECT_NEAR(WavSeconds(Root.Path() + QString::fromLatin1(name)), 1.0, 0.01) << name;
+    EXPECT_EQ(recorder->FProcess.state(), QProcess::Running);
+    EXPECT_FALSE(recorder->Says(QStringLiteral(" Error: "))) << recorder->Errors.toStdString();
     StopAndStored(*recorder);
 }

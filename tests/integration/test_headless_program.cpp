@@ -1,5 +1,6 @@
 // The headless recorder as a service manager runs it: a real process, the test's PulseAudio
 // server, signals from outside.
+#include "audio/OwnPulseServer.h"
 #include "eventlog/EventLog.h"
 #include "support/TestSupport.h"
 
@@ -161,6 +162,32 @@ TEST_F(HeadlessProgramTest, SigtermAtAnyMomentOfTheStartKeepsTheSettingsAndEnds)
         EXPECT_TRUE(FilesBelow(Data + QStringLiteral("TmpRec"), "*.wav").isEmpty())
             << "no WAV is left behind";
     }
+}
+
+// A boot where the service starts before the sound server: a fresh data folder, no device ever
+// chosen, nothing answering. When a server comes up, the recorder takes its default source and
+// records within a try (every 10 s), and says so; the choice is stored.
+TEST_F(HeadlessProgramTest, AFirstStartBeforeTheSoundServerRecordsOnceItComes) {
+    const auto restore = avtest::KeepPulseServerVariable();
+    avtest::TOwnPulseServer server(
+        "rate=48000 channels=2 norewinds=1 sink_properties=device.description=Late_Output");
+    qputenv("PULSE_SERVER", server.Address()); // nothing answers there yet
+    WriteIni(QStringLiteral("AuravoxSet.ini"), "[Auravox]\r\nMP3Check_Checked=False\r\n");
+    Start(QStringLiteral(AURAVOX_EXECUTABLE), {QStringLiteral("--headless")});
+    ASSERT_TRUE(WaitFor([this] { return Errors.contains(QStringLiteral(" Error: ")); }, 20000))
+        << "the first start reports the missing server\n"
+        << Errors.toStdString();
+    ASSERT_TRUE(server.Start()) << "the test's own PulseAudio server did not start: "
+                                << server.Output().toStdString();
+    ASSERT_TRUE(WaitFor([this] { return Errors.contains(QStringLiteral(" BlockStart: ")); }, 20000))
+        << "no record within 20 s of the server coming up\n"
+        << Errors.toStdString();
+    EXPECT_TRUE(Errors.contains(QStringLiteral("Monitor of Late_Output"))) << Errors.toStdString();
+    ::kill(static_cast<pid_t>(Program.processId()), SIGTERM);
+    ASSERT_TRUE(WaitFor([this] { return Program.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(IniValue(Data + QStringLiteral("Ini/AuravoxSet.ini"), "DevList_DeviceName"),
+              QStringLiteral("Monitor of Late_Output"));
+    EXPECT_EQ(FilesBelow(Data + QStringLiteral("Log/Record"), "*.wav").size(), 1);
 }
 
 } // namespace

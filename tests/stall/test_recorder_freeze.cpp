@@ -242,7 +242,8 @@ TEST_F(RecorderFreeze, FortySecondsStoppedFillOnlyWhatTheServerDropped) {
     for (const auto& [at, count] : jumps) {
         std::cout << "counts jump by " << static_cast<double>(count) / Rate << " s at "
                   << static_cast<double>(at - first) / Rate << " s\n";
-        EXPECT_LE(std::abs(static_cast<double>(at - silenceAt)) / Rate, 0.2 + silence / Rate)
+        EXPECT_LE(std::abs(static_cast<double>(at - silenceAt)) / Rate,
+                  0.2 + static_cast<double>(silence) / Rate)
             << "a jump away from the silence";
         missing += count;
     }

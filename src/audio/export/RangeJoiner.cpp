@@ -65,8 +65,9 @@ qint64 TRangeJoiner::Add(const TJournalRec& record, std::optional<TDateTime> nex
     const qint64 drift = placed - FWritten;
     const qint64 tolerance =
         FFormat.SamplesPerSec / 1000 + FPreviousFrames * ContiguousPpm / 1000000;
-    const bool follows =
-        FPreviousFrames > 0 && FPreviousEnd == FWritten && std::abs(drift) <= tolerance;
+    // Only records that know their first sample's moment tell that they follow at a cut.
+    const bool follows = FPreviousFrames > 0 && FPreviousEnd == FWritten && FPreviousExact &&
+                         record.ExactStart && std::abs(drift) <= tolerance;
     qint64 start = follows ? FWritten : placed;
     if (!follows && FPreviousFrames == 0 && record.Start < FTimeline.From) {
         // The record on air at the range's start: its frame then, at its own rate.
@@ -114,6 +115,7 @@ qint64 TRangeJoiner::Add(const TJournalRec& record, std::optional<TDateTime> nex
     if (given > 0) {
         FPreviousFrames = next;
         FPreviousEnd = FWritten;
+        FPreviousExact = record.ExactStart;
     }
     return given;
 }

@@ -25,14 +25,13 @@ struct TExportGap {
 // Joins the sound of records, given in time order, into one PCM stream on an export's frame
 // grid. Each frame of the range is taken once: a record adds only what lies after the sound
 // already taken (an overlapping later record starts where the earlier one ended) and before
-// the range's end. A record that follows the previous one at a cut (its start within the
-// sound card's drift of the previous record's last frame) continues it frame for frame, so
-// joins neither drop nor repeat air; the output then holds the frames that were on air, which
-// may differ from the nominal length by that drift. Frames no record covers become silence,
-// written only once sound follows them (or at Finish), so a range without sound writes
-// nothing.
-// A single frame between records is the rounding of their moments, not a gap: the later record
-// follows on.
+// the range's end. A record that follows the previous one at a cut (both know the moment of
+// their first sample, and this one's start lies within the sound card's drift of the previous
+// record's last frame) continues it frame for frame, so joins neither drop nor repeat air; the
+// output then holds the frames that were on air, which may differ from the nominal length by
+// that drift. A single frame between records is the rounding of their moments, not a gap: the
+// later record follows on. Frames no record covers become silence, written only once sound
+// follows them (or at Finish), so a range without sound writes nothing.
 class TRangeJoiner {
 public:
     TRangeJoiner(const TExportTimeline& timeline, const TWaveFormatRecord& format,
@@ -92,9 +91,10 @@ private:
     std::optional<qint64> FAnchorFrame;
     TDateTime FAnchorMoment = 0;
     double FRatio = 1.0;
-    qint64 FPreviousFrames = 0; // frames the previous record gave
-    qint64 FPreviousEnd = -1;   // the output frame after them
-    std::vector<char> FBlock;   // one block of decoded PCM
+    qint64 FPreviousFrames = 0;  // frames the previous record gave
+    qint64 FPreviousEnd = -1;    // the output frame after them
+    bool FPreviousExact = false; // the previous record's start is its first sample's moment
+    std::vector<char> FBlock;    // one block of decoded PCM
     const std::atomic<bool>* FCancel = nullptr;
     std::function<void(qint64)> FProgress;
     QList<TExportGap> FGaps;

@@ -85,6 +85,10 @@ std::optional<TDSDevice> TCaptureDevices::TakeDefaultIfNoneChosen() {
     return devices[index];
 }
 
+bool TCaptureDevices::AwaitsStoredDevice() const {
+    return !FChoice.Name.isEmpty() && FCapture.DeviceCount() > 0 && ChosenIndex() < 0;
+}
+
 int TCaptureDevices::ChosenIndex() const {
     return ResolveDeviceChoice(FCapture.Devices(), FChoice);
 }

@@ -50,6 +50,8 @@ public:
     void SetStoredName(const QString& name) { FChoice.Name = name; }
     // The position in the capture's list of the chosen device (ResolveDeviceChoice); -1: none.
     int ChosenIndex() const;
+    // A stored device is chosen and the filled list lacks it: the recorder waits for it.
+    bool AwaitsStoredDevice() const;
     // Why no device can be chosen now: "NoDevicesFound", followed by its cause when the list is
     // empty: no connection to the sound server (in its own words), or a server without
     // capture devices; with devices listed, that the chosen one is not among them.

@@ -114,6 +114,10 @@ bool TRecorder::ChooseDefaultDeviceIfNone(bool report) {
     return taken.has_value();
 }
 
+bool TRecorder::AwaitsStoredDevice() const {
+    return FDevices->AwaitsStoredDevice();
+}
+
 void TRecorder::ReportDefaultDevice(const TDSDevice& device) {
     try {
         FEvents.WriteEvent(TEventKind::Info,

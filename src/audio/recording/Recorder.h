@@ -127,6 +127,8 @@ public:
     // report: says so in an Info event (a list that filled later says so itself; a first start
     // that finds the list filled takes its first device without a word, as it always has).
     bool ChooseDefaultDeviceIfNone(bool report);
+    // A stored device is chosen and not listed: records wait for it.
+    bool AwaitsStoredDevice() const;
 
     // Creates the folders a record needs; the failure's text (the message and the folder) when
     // one cannot be made. Folders on a disk that is gone are left alone (the space check
