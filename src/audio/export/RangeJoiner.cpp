@@ -79,11 +79,12 @@ qint64 TRangeJoiner::Add(const TJournalRec& record, std::optional<TDateTime> nex
     if (start == FWritten + 1)
         start = FWritten;
     // From here on the output runs on this record's clock; a record that gives nothing leaves
-    // the clock as it was.
+    // the clock as it was. A record without an exact start (an older one, a leftover) tells no
+    // clock: the output stays on the range's own grid.
     const auto anchor = std::make_tuple(FAnchorFrame, FAnchorMoment, FRatio);
-    FAnchorFrame = start;
+    FAnchorFrame = record.ExactStart ? std::optional<qint64>(start) : std::nullopt;
     FAnchorMoment = record.Start;
-    FRatio = ratio;
+    FRatio = record.ExactStart ? ratio : 1.0;
     qint64 given = 0;
     const auto keepClock = qScopeGuard([this, &anchor, &given] {
         if (given == 0)
