@@ -34,6 +34,9 @@ bool EnsureFolderOf(const QString& path) {
     const QString folder = path.endsWith(u'/') || QFileInfo(path).isDir() ? path : FolderOf(path);
     if (folder.isEmpty())
         return true;
+    // mkdir waits on a frozen file system even for a folder that is there; a look does not.
+    if (QFileInfo(folder).isDir())
+        return true;
     QDir().mkpath(folder);
     return QFileInfo(folder).isDir();
 }
