@@ -5,7 +5,6 @@
 #include "support/TestSupport.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,13 +48,7 @@ public:
     }
 
     bool WaitFor(const std::function<bool()>& condition, int ms) {
-        QDeadlineTimer deadline(ms);
-        while (!condition() && !deadline.hasExpired()) {
-            FProcess.waitForReadyRead(100);
-            Collect();
-        }
-        Collect();
-        return condition();
+        return avtest::WaitCollecting(FProcess, Errors, condition, ms, &Output);
     }
     bool Says(const QString& text) const { return Errors.contains(text); }
     bool WaitForExit(int ms) {
@@ -67,12 +60,6 @@ public:
     QProcess FProcess;
     QString Errors;
     QString Output;
-
-private:
-    void Collect() {
-        Errors += QString::fromUtf8(FProcess.readAllStandardError());
-        Output += QString::fromUtf8(FProcess.readAllStandardOutput());
-    }
 };
 
 class DataFolderLockTest : public ::testing::Test {

@@ -5,7 +5,6 @@
 #include "support/TestSupport.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -68,13 +67,7 @@ protected:
 
     // Collects stderr while waiting for the condition.
     bool WaitFor(const std::function<bool()>& condition, int ms) {
-        QDeadlineTimer deadline(ms);
-        while (!condition() && !deadline.hasExpired()) {
-            Program.waitForReadyRead(100);
-            Errors += QString::fromUtf8(Program.readAllStandardError());
-        }
-        Errors += QString::fromUtf8(Program.readAllStandardError());
-        return condition();
+        return avtest::WaitCollecting(Program, Errors, condition, ms);
     }
 
     QList<av::TEventLine> LogLines() {

@@ -6,7 +6,6 @@
 #include "eventlog/EventLog.h"
 #include "support/TestSupport.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -127,13 +126,7 @@ protected:
 
     // Collects the recorder's stderr while waiting for the condition.
     bool WaitFor(const std::function<bool()>& condition, int ms) {
-        QDeadlineTimer deadline(ms);
-        while (!condition() && !deadline.hasExpired()) {
-            Program.waitForReadyRead(100);
-            Errors += QString::fromUtf8(Program.readAllStandardError());
-        }
-        Errors += QString::fromUtf8(Program.readAllStandardError());
-        return condition();
+        return avtest::WaitCollecting(Program, Errors, condition, ms);
     }
 
     // Stops the whole recorder for seconds, then lets it work off what the server held.

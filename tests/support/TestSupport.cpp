@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <QtEndian>
 
@@ -35,6 +36,22 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
         QThread::msleep(2);
     }
     return true;
+}
+
+bool WaitCollecting(QProcess& process, QString& errors, const std::function<bool()>& condition,
+                    int timeoutMs, QString* output) {
+    const auto collect = [&] {
+        errors += QString::fromUtf8(process.readAllStandardError());
+        if (output)
+            *output += QString::fromUtf8(process.readAllStandardOutput());
+    };
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition() && !deadline.hasExpired()) {
+        process.waitForReadyRead(100);
+        collect();
+    }
+    collect();
+    return condition();
 }
 
 TTempFolder::TTempFolder() {

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class QProcess;
+
 namespace av {
 class TSettings;
 class TEventLog;
@@ -26,6 +28,11 @@ namespace avtest {
 // Lets the event loop run (events from other threads and queued calls arrive) until the
 // condition holds or the time is up; the condition's last answer.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
+
+// Waits for a program's condition while collecting what it writes: stderr into errors, stdout
+// into output when one is given. The condition's last answer.
+bool WaitCollecting(QProcess& process, QString& errors, const std::function<bool()>& condition,
+                    int timeoutMs, QString* output = nullptr);
 
 // The files below a folder, in its subfolders too, whose names match the wildcard pattern.
 QStringList FilesBelow(const QString& folder, const QString& pattern);
